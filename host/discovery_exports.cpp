@@ -1,0 +1,26 @@
+// The four functions through which the host discovers the commands.
+#include <cstdint>
+
+#include "host/calling_convention.h"
+#include "host/module_state.h"
+#include "host/owned_text.h"
+
+extern "C" {
+
+const char* GetPluginDescription() {
+  ModuleState& module = Module();
+  char* copy = NewTextCopy(ViewText(module.PluginDescription));
+  ReleaseText(module.LastDescriptionCopy);
+  module.LastDescriptionCopy = copy;
+  return copy;
+}
+
+std::int32_t GetFormatVersion() { return 3; }
+
+std::int32_t GetCommandCount() { return Module().Registry.count; }
+
+CommandRecord** KESTU_STDCALL GetCommand(std::int32_t index) {
+  return CommandSlot(Module().Registry, index);
+}
+
+}  // extern "C"

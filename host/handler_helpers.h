@@ -1,0 +1,26 @@
+#pragma once
+// What every command handler uses: reading its parameters, trimming and
+// delivering its result, and the notice box for unusable parameters.
+
+#include <string_view>
+
+#include "host/calling_convention.h"
+#include "host/values.h"
+
+// The routine the host calls to run one command: (ParameterText,
+// ResultBuffer) -> the ResultBuffer address, or null for an empty result.
+using CommandHandler = char*(KESTU_STDCALL*)(const char* parameterText, char* resultBuffer);
+
+// A copy of the host's NUL-terminated parameter text; null reads as empty.
+TextValue ReadParameterText(const char* parameterText);
+
+// Removes ASCII spaces and GBK full-width spaces (A1 A1) from both ends,
+// walking whole GBK characters; an incomplete last character is dropped.
+TextValue TrimSpaces(std::string_view text);
+
+// Writes the result (trimmed when asked) and a NUL into the host's buffer.
+// Returns the buffer's address, or null when the untrimmed result is empty.
+char* DeliverResult(std::string_view result, char* resultBuffer, bool trim);
+
+// The informational box: caption "信息：", OK only, task-modal, no icon.
+void ShowNotice(const char* message);

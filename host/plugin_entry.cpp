@@ -1,0 +1,57 @@
+// The library entry: load-time set-up, the command table, and unload.
+// This is the one file that knows every command.
+#include <windows.h>
+#include <ole2.h>
+
+#include "cipher/direct_exports.h"
+#include "commands/crypto_commands.h"
+#include "commands/date_command.h"
+#include "commands/machine_commands.h"
+#include "host/messages.h"
+#include "host/module_state.h"
+#include "host/owned_text.h"
+#include "platform/executable_path.h"
+
+namespace {
+
+void RegisterCommands(ModuleState& module) {
+  ReleaseText(module.PluginDescription);
+  module.PluginDescription = NewTextCopy(messages::kPluginDescription);
+  CommandRegistry& registry = module.Registry;
+  AddCommand(registry, "Encryption", "Encryption(a,b)", EncryptionCommand, 2);
+  AddCommand(registry, "Decryption", "Decryption(a,b)", DecryptionCommand, 2);
+  AddCommand(registry, "Orvak_GetDate", messages::kDatePrototype, Orvak_GetDate, 0);
+  AddCommand(registry, "Orvak_GetCpuId", messages::kCpuIdPrototype, Orvak_GetCpuId, 0);
+  AddCommand(registry, "Orvak_FileMD5", messages::kFileMd5Prototype, Orvak_FileMD5, 0);
+}
+
+void PluginCleanup(ModuleState& module) {
+  ReleaseCpuIdCache();
+  ReleaseText(module.PluginDescription);
+  ReleaseRegistry(module.Registry);
+  ReleaseText(module.LastDescriptionCopy);
+  ReleaseDirectResults();
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+  ModuleState& module = Module();
+  switch (reason) {
+    case DLL_PROCESS_ATTACH:
+      OleInitialize(nullptr);
+      module.Host = SplitHostPath(platform::ExecutablePath());
+      module.Registry = CommandRegistry{};
+      RegisterCommands(module);
+      break;
+    case DLL_PROCESS_DETACH:
+      PluginCleanup(module);
+      // When the whole process is ending, other modules may already be gone:
+      // leave COM alone then, as the system reclaims everything anyway.
+      if (!reserved) OleUninitialize();
+      break;
+    default:
+      break;
+  }
+  return TRUE;
+}

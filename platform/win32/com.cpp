@@ -1,0 +1,151 @@
+#include "platform/com.h"
+
+#include <ole2.h>
+
+#include <cstring>
+
+namespace platform::com {
+
+Bstr::Bstr(std::wstring_view text) : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
+
+Variant Variant::Int32(std::int32_t number) {
+  Variant variant;
+  variant.value_.vt = VT_I4;
+  variant.value_.lVal = number;
+  return variant;
+}
+
+Variant Variant::AnsiText(std::string_view text) {
+  Variant variant;
+  Bstr string(AnsiToWide(text));
+  if (string.Get()) {
+    variant.value_.vt = VT_BSTR;
+    variant.value_.bstrVal = string.Release();
+  }
+  return variant;
+}
+
+Variant Variant::ByteArray(const std::uint8_t* bytes, std::size_t count) {
+  Variant variant;
+  SAFEARRAYBOUND bound{static_cast<ULONG>(count), 1};
+  SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
+  if (!array) return variant;
+  void* data = nullptr;
+  if (count && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+    std::memcpy(data, bytes, count);
+    SafeArrayUnaccessData(array);
+  }
+  variant.value_.vt = VT_ARRAY | VT_UI1;
+  variant.value_.parray = array;
+  return variant;
+}
+
+std::wstring AnsiToWide(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string WideToAnsi(std::wstring_view text) {
+  if (text.empty()) return std::string();
+  int length =
+      WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string ansi(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), length, nullptr,
+                      nullptr);
+  return ansi;
+}
+
+ComPtr<IDispatch> CreateObject(const char* progId) {
+  ComPtr<IDispatch> none;
+  CLSID classId;
+  if (FAILED(CLSIDFromProgID(AnsiToWide(progId).c_str(), &classId))) return none;
+  ComPtr<IUnknown> object;
+  HRESULT result = CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_IUnknown,
+                                    reinterpret_cast<void**>(object.Receive()));
+  if (result == E_INVALIDARG)
+    result = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                              IID_IUnknown, reinterpret_cast<void**>(object.Receive()));
+  if (FAILED(result) || !object) return none;
+  if (FAILED(OleRun(object.Get()))) return none;
+  return object.As<IDispatch>(IID_IDispatch);
+}
+
+namespace {
+
+// Looks a member up by name; DISPID_UNKNOWN when it cannot be found.
+DISPID MemberId(IDispatch* object, const wchar_t* name) {
+  DISPID id = DISPID_UNKNOWN;
+  LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+  if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return DISPID_UNKNOWN;
+  return id;
+}
+
+}  // namespace
+
+void PutProperty(const ComPtr<IDispatch>& object, const wchar_t* name, const Variant& value) {
+  if (!object) return;
+  DISPID id = MemberId(object.Get(), name);
+  if (id == DISPID_UNKNOWN) return;
+  DISPID namedArgument = DISPID_PROPERTYPUT;
+  VARIANTARG argument = value.Get();  // shallow: Invoke only reads it
+  DISPPARAMS parameters{&argument, &namedArgument, 1, 1};
+  object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYPUT, &parameters, nullptr, nullptr,
+                 nullptr);
+}
+
+Variant CallMethod(const ComPtr<IDispatch>& object, const wchar_t* name,
+                   std::initializer_list<const Variant*> arguments) {
+  Variant result;
+  if (!object) return result;
+  DISPID id = MemberId(object.Get(), name);
+  if (id == DISPID_UNKNOWN) return result;
+  // IDispatch takes its arguments last first; the copies are shallow, since
+  // Invoke only reads them and the owners outlive the call.
+  std::vector<VARIANTARG> reversed;
+  reversed.reserve(arguments.size());
+  for (auto it = arguments.end(); it != arguments.begin();) reversed.push_back((*--it)->Get());
+  DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
+  if (FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, result.Receive(),
+                            nullptr, nullptr)))
+    result = Variant();
+  return result;
+}
+
+std::vector<std::uint8_t> BytesOfVariant(const Variant& value) {
+  std::vector<std::uint8_t> bytes;
+  const VARIANT& variant = value.Get();
+  if (variant.vt != (VT_ARRAY | VT_UI1) || !variant.parray) return bytes;
+  SAFEARRAY* array = variant.parray;
+  if (SafeArrayGetDim(array) != 1) return bytes;
+  LONG lower = 0, upper = -1;
+  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper))) return bytes;
+  if (upper < lower) return bytes;
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, &data))) return bytes;
+  auto* first = static_cast<const std::uint8_t*>(data);
+  bytes.assign(first, first + (static_cast<std::size_t>(upper) - static_cast<std::size_t>(lower) + 1));
+  SafeArrayUnaccessData(array);
+  return bytes;
+}
+
+std::string TextOfVariant(const Variant& value) {
+  const VARIANT& variant = value.Get();
+  if (variant.vt == VT_EMPTY || variant.vt == VT_NULL || (variant.vt & VT_ARRAY)) return std::string();
+  auto textOf = [](BSTR string) {
+    if (!string) return std::string();
+    std::wstring_view wide(string, SysStringLen(string));
+    return WideToAnsi(wide.substr(0, wide.find(L'\0')));
+  };
+  if (variant.vt == VT_BSTR) return textOf(variant.bstrVal);
+  Variant converted;
+  if (FAILED(VariantChangeType(converted.Receive(), const_cast<VARIANT*>(&variant), 0, VT_BSTR)) || converted.Get().vt != VT_BSTR)
+    return std::string();
+  return textOf(converted.Get().bstrVal);
+}
+
+}  // namespace platform::com
