@@ -1,0 +1,3 @@
+kestu_add_test(host-helpers-test
+  SOURCES host_helpers_test.cpp
+  LIBRARIES kestu_host kestu_platform)
