@@ -1,0 +1,35 @@
+#pragma once
+// The stream object as automation sees it: IDispatch bound late by member
+// name (no type library), over one MemoryStream.
+#include <oaidl.h>
+#include <windows.h>
+
+#include "tests/support/stream-standin/memory_stream.h"
+
+namespace stream_standin {
+
+class StreamObject final : public IDispatch {
+ public:
+  // A new object with one reference, or null when memory runs out.
+  static StreamObject* Create();
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID locale,
+                                          DISPID* ids) override;
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID locale, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+
+ private:
+  StreamObject();
+  ~StreamObject();
+
+  LONG references_ = 1;
+  MemoryStream stream_;
+};
+
+}  // namespace stream_standin
