@@ -1,0 +1,359 @@
+// plugin-host: drives a plugin DLL as the script host would, for script
+// authors and testers. It knows the plugin only through its exports.
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/plugin-host/box_watcher.h"
+#include "tools/plugin-host/plugin_library.h"
+#include "tools/plugin-host/result_buffer.h"
+#include "tools/plugin-host/terminal_output.h"
+
+namespace {
+
+enum ExitCode : int {
+  kDone = 0,
+  kUsageError = 2,
+  kPluginNotLoaded = 3,
+  kExportMissing = 4,
+  kUnknownCommand = 5,
+  kContractBroken = 6,
+  kPluginFaulted = 7,
+};
+
+constexpr char kUsage[] =
+    "usage: plugin-host [OPTIONS] ACTION [ARGUMENTS...]\n"
+    "\n"
+    "Loads a plugin DLL the way the script host does (LoadLibrary and its\n"
+    "exports only) and runs one action:\n"
+    "  list                       description, format version, command table\n"
+    "  call COMMAND [ARG...]      runs a command, found by its name or call form\n"
+    "                             (Encryption, Encryption(a,b), Orvak_GetDate,\n"
+    // "取系统时间()"
+    "                             \xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4()); the arguments are joined\n"
+    "                             with commas into the parameter text, as the host\n"
+    "                             does\n"
+    // "DES标准加密", "DES标准解密"
+    "  encrypt TEXT KEY           calls the export DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC\n"
+    "  decrypt TEXT KEY           calls the export DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC\n"
+    "  record INDEX               calls GetCommand(INDEX) and shows that record\n"
+    "                             (an index outside the table shows the plugin's\n"
+    "                             fatal-error report)\n"
+    "  help                       this text\n"
+    "\n"
+    "Options (before the action):\n"
+    "  --plugin PATH   the DLL to load (default: Kestu.dll beside plugin-host.exe)\n"
+    "  --hex           show texts as the exact bytes in hex instead of readable\n"
+    "  --text-only     print only the result text (call, encrypt, decrypt)\n"
+    "  --answer-boxes  close every message box with OK and print its caption and\n"
+    "                  text instead of waiting for a click (for scripted runs)\n"
+    "\n"
+    "Arguments are taken in the ANSI code page (GBK under code page 936).\n"
+    "Texts are printed readable: UTF-16 to a console, UTF-8 elsewhere.\n"
+    "\n"
+    "Exit codes:\n"
+    "  0    done\n"
+    "  2    usage error\n"
+    "  3    the plugin DLL cannot be loaded\n"
+    "  4    the plugin lacks an export the action needs\n"
+    "  5    no command of that name or call form\n"
+    "  6    the handler broke the buffer rule (wrote past its text and NUL,\n"
+    "       or returned neither the buffer address nor 0)\n"
+    "  7    the plugin faulted (an exception it did not handle)\n"
+    "  255  the plugin's fatal-error report ended the process (exit code -1)\n";
+
+struct Options {
+  std::string pluginPath;
+  bool hex = false;
+  bool textOnly = false;
+  bool answerBoxes = false;
+  std::vector<std::string> words;  // the action and its arguments
+};
+
+void Print(const std::string& text) { WriteText(Stream::kOut, text); }
+void Complain(const std::string& text) { WriteText(Stream::kError, "plugin-host: " + text + "\n"); }
+
+std::string Hex32(const void* address) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX",
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(address)));
+  return text;
+}
+
+std::string Decimal(long long number) { return std::to_string(number); }
+
+// A text as the options want it shown.
+std::string Shown(const Options& options, const std::string& text) {
+  return options.hex ? HexOf(text) : text;
+}
+
+// Pads to a column width; a GBK text's byte count is its width on a terminal.
+std::string Padded(const std::string& text, std::size_t width) {
+  return text.size() < width ? text + std::string(width - text.size(), ' ') : text + " ";
+}
+
+std::string DefaultPluginPath() {
+  char path[MAX_PATH * 2];
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string self(path, length < sizeof path ? length : 0);
+  return self.substr(0, self.rfind('\\') + 1) + "Kestu.dll";
+}
+
+std::string SystemMessage(DWORD error) {
+  char* text = nullptr;
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                    FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message(text ? text : "", length);
+  if (text) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+    message.pop_back();
+  return message;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word.rfind("--", 0) != 0) break;
+    if (word == "--") {
+      ++i;
+      break;
+    }
+    if (word == "--hex") {
+      options.hex = true;
+    } else if (word == "--text-only") {
+      options.textOnly = true;
+    } else if (word == "--answer-boxes") {
+      options.answerBoxes = true;
+    } else if (word == "--help") {
+      options.words = {"help"};
+      return true;
+    } else if (word == "--plugin" && i + 1 < argc) {
+      options.pluginPath = argv[++i];
+    } else if (word.rfind("--plugin=", 0) == 0) {
+      options.pluginPath = word.substr(9);
+    } else {
+      Complain("unknown option " + word + " (or it lacks its value)");
+      return false;
+    }
+  }
+  for (; i < argc; ++i) options.words.push_back(argv[i]);
+  if (options.pluginPath.empty()) options.pluginPath = DefaultPluginPath();
+  return true;
+}
+
+// Prints a box the watcher found, readable or in hex.
+void PrintBox(const Options& options, const SeenBox& box) {
+  std::string report = "--- message box \"" + Shown(options, box.caption) + "\"" +
+                       (box.showsIcon ? ", with icon" : ", no icon") + ", " + Decimal(box.buttonCount) +
+                       (box.buttonCount == 1 ? " button" : " buttons") + " ---\n";
+  if (options.hex) {
+    report += HexOf(box.text) + "\n";
+  } else {
+    // The box's CR LF line breaks, as terminal lines.
+    for (char c : box.text)
+      if (c != '\r') report += c;
+    if (report.back() != '\n') report += '\n';
+  }
+  report += "--- answered OK ---\n";
+  Print(report);
+}
+
+// Starts answering this process's boxes when asked to.
+std::unique_ptr<BoxWatcher> WatchBoxes(const Options& options) {
+  if (!options.answerBoxes) return nullptr;
+  return std::make_unique<BoxWatcher>(GetCurrentProcessId(),
+                                      [&options](const SeenBox& box) { PrintBox(options, box); });
+}
+
+int LoadPlugin(const Options& options, PluginLibrary& plugin) {
+  DWORD error = 0;
+  if (plugin.Load(options.pluginPath, error)) return kDone;
+  Complain("cannot load the plugin " + options.pluginPath + ": error " + Decimal(error) + " " +
+           SystemMessage(error));
+  return kPluginNotLoaded;
+}
+
+int LoadWithDiscovery(const Options& options, PluginLibrary& plugin) {
+  if (int status = LoadPlugin(options, plugin)) return status;
+  if (const char* missing = FirstMissingDiscoveryExport(plugin)) {
+    Complain(options.pluginPath + " has no export " + missing + ": not a plugin of this host");
+    return kExportMissing;
+  }
+  return kDone;
+}
+
+int ListCommands(const Options& options) {
+  PluginLibrary plugin;
+  if (int status = LoadWithDiscovery(options, plugin)) return status;
+  std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
+  std::string description = plugin.Description();
+  std::int32_t version = plugin.FormatVersion();
+  std::vector<const HostCommandRecord*> table = ReadCommandTable(plugin);
+
+  std::string listing = "plugin: " + options.pluginPath + "\n" + "description: " +
+                        Shown(options, description) + "\n" + "format version: " + Decimal(version) +
+                        "\n" + "commands: " + Decimal(static_cast<long long>(table.size())) + "\n";
+  std::size_t nameWidth = 16, formWidth = 18;
+  listing += Padded("index", 7) + Padded("name", nameWidth) + Padded("call form", formWidth) + "arguments\n";
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const HostCommandRecord* record = table[i];
+    listing += Padded(Decimal(static_cast<long long>(i)), 7);
+    if (!record) {
+      listing += "(no record)\n";
+      continue;
+    }
+    listing += Padded(Shown(options, TextAt(record->name)), nameWidth) +
+               Padded(Shown(options, TextAt(record->prototype)), formWidth) +
+               Decimal(record->parameterCount) + "\n";
+  }
+  listing += "direct exports:";
+  for (const char* name : {kEncryptExport, kDecryptExport})
+    listing += " " + Shown(options, name) + (plugin.Export(name) ? " (present)" : " (missing)");
+  listing += "\n";
+  Print(listing);
+  return kDone;
+}
+
+int ShowRecord(const Options& options) {
+  if (options.words.size() != 2) {
+    Complain("record takes one index");
+    return kUsageError;
+  }
+  char* end = nullptr;
+  long long index = std::strtoll(options.words[1].c_str(), &end, 10);
+  if (end == options.words[1].c_str() || *end || index < INT32_MIN || index > INT32_MAX) {
+    Complain("record needs a 32-bit integer index, not " + options.words[1]);
+    return kUsageError;
+  }
+  PluginLibrary plugin;
+  if (int status = LoadWithDiscovery(options, plugin)) return status;
+  std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
+  HostCommandRecord** slot = plugin.CommandSlot(static_cast<std::int32_t>(index));
+  const HostCommandRecord* record = slot ? *slot : nullptr;
+  std::string text = "slot " + Decimal(index) + " at " + Hex32(slot) + ": record at " + Hex32(record) + "\n";
+  if (record) {
+    text += "  name: " + Shown(options, TextAt(record->name)) + "\n" +
+            "  call form: " + Shown(options, TextAt(record->prototype)) + "\n" +
+            "  handler: " + Hex32(reinterpret_cast<const void*>(record->handler)) + "\n" +
+            "  arguments: " + Decimal(record->parameterCount) + "\n";
+  }
+  Print(text);
+  return kDone;
+}
+
+int CallCommand(const Options& options) {
+  if (options.words.size() < 2) {
+    Complain("call needs a command name or call form");
+    return kUsageError;
+  }
+  PluginLibrary plugin;
+  if (int status = LoadWithDiscovery(options, plugin)) return status;
+  std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
+  std::vector<const HostCommandRecord*> table = ReadCommandTable(plugin);
+  const HostCommandRecord* record = FindCommand(table, options.words[1]);
+  if (!record) {
+    Complain("no command named " + options.words[1] + " (plugin-host list shows the table)");
+    return kUnknownCommand;
+  }
+  if (!record->handler) {
+    Complain("the record of " + options.words[1] + " has no handler");
+    return kContractBroken;
+  }
+
+  std::string parameterText;
+  for (std::size_t i = 2; i < options.words.size(); ++i) {
+    if (i > 2) parameterText += ',';
+    parameterText += options.words[i];
+  }
+  ResultBuffer buffer(ResultCapacityFor(parameterText.size()));
+  if (!buffer.Usable()) {
+    Complain("cannot set up a result buffer");
+    return kContractBroken;
+  }
+  char* returned = record->handler(parameterText.c_str(), buffer.Address());
+  if (watcher) watcher->Stop();
+
+  std::string result = buffer.DeliveredText();
+  std::size_t touched = buffer.BytesTouchedBeyondText();
+  bool returnedBuffer = returned == buffer.Address();
+  if (options.textOnly) {
+    Print(Shown(options, result) + "\n");
+  } else {
+    Print("command: " + Shown(options, TextAt(record->name)) + " " + Shown(options, TextAt(record->prototype)) +
+          "\n" + "parameter text: " + Shown(options, parameterText) + "\n" +
+          "result: " + Shown(options, result) + "\n" + "returned: " +
+          (returnedBuffer ? "the buffer address" : returned ? Hex32(returned) : "0") + "\n");
+  }
+  if (returned && !returnedBuffer) {
+    Complain("the handler returned " + Hex32(returned) + ", neither the buffer address " +
+             Hex32(buffer.Address()) + " nor 0");
+    return kContractBroken;
+  }
+  if (touched) {
+    Complain("the handler changed " + Decimal(static_cast<long long>(touched)) +
+             " bytes beyond its text and NUL");
+    return kContractBroken;
+  }
+  return kDone;
+}
+
+int CallCipher(const Options& options, const char* exportName) {
+  if (options.words.size() != 3) {
+    Complain(options.words[0] + " takes a text and a key");
+    return kUsageError;
+  }
+  PluginLibrary plugin;
+  if (int status = LoadPlugin(options, plugin)) return status;
+  auto routine = reinterpret_cast<CipherRoutine>(reinterpret_cast<void*>(plugin.Export(exportName)));
+  if (!routine) {
+    Complain(options.pluginPath + " has no export " + exportName);
+    return kExportMissing;
+  }
+  std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
+  const char* result = routine(options.words[1].c_str(), options.words[2].c_str());
+  if (watcher) watcher->Stop();
+  if (options.textOnly)
+    Print(Shown(options, TextAt(result)) + "\n");
+  else
+    Print("result: " + (result ? Shown(options, result) : std::string("null")) + "\n");
+  return kDone;
+}
+
+LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
+  char text[96];
+  std::snprintf(text, sizeof text, "the plugin faulted: exception 0x%08lX at 0x%08lX",
+                static_cast<unsigned long>(fault->ExceptionRecord->ExceptionCode),
+                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(fault->ExceptionRecord->ExceptionAddress)));
+  Complain(text);
+  ExitProcess(kPluginFaulted);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetUnhandledExceptionFilter(ReportFault);
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return kUsageError;
+  if (options.words.empty()) {
+    WriteText(Stream::kError, kUsage);
+    return kUsageError;
+  }
+  const std::string& action = options.words[0];
+  if (action == "help") {
+    Print(kUsage);
+    return kDone;
+  }
+  if (action == "list") return ListCommands(options);
+  if (action == "call") return CallCommand(options);
+  if (action == "record") return ShowRecord(options);
+  if (action == "encrypt") return CallCipher(options, kEncryptExport);
+  if (action == "decrypt") return CallCipher(options, kDecryptExport);
+  Complain("unknown action " + action + " (plugin-host --help lists them)");
+  return kUsageError;
+}

@@ -1,0 +1,69 @@
+#include "tools/plugin-host/terminal_output.h"
+
+#include <windows.h>
+
+#include <mutex>
+
+namespace {
+
+// The box watcher prints from its own thread.
+std::mutex outputLock;
+
+std::wstring AnsiToWide(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+  if (length > 0)
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+void WriteAll(HANDLE handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    DWORD written = 0;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || !written) return;
+    bytes.remove_prefix(written);
+  }
+}
+
+}  // namespace
+
+std::string AnsiToUtf8(std::string_view ansiText) {
+  std::wstring wide = AnsiToWide(ansiText);
+  if (wide.empty()) return std::string();
+  int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+  if (length > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
+                        nullptr);
+  return utf8;
+}
+
+void WriteText(Stream stream, std::string_view ansiText) {
+  std::lock_guard<std::mutex> hold(outputLock);
+  HANDLE handle = GetStdHandle(stream == Stream::kOut ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    std::wstring wide = AnsiToWide(ansiText);
+    DWORD written = 0;
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
+  }
+  // Written straight away, unbuffered: a fatal-error report may end the
+  // process right after a box has been printed.
+  WriteAll(handle, AnsiToUtf8(ansiText));
+}
+
+std::string HexOf(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) hex += ' ';
+    auto value = static_cast<unsigned char>(bytes[i]);
+    hex += kDigits[value >> 4];
+    hex += kDigits[value & 15];
+  }
+  return hex;
+}
