@@ -1,0 +1,120 @@
+#include "cipher/base64.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/message_pump.h"
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kPad = '=';
+
+// The value of each byte in the alphabet, or -1 outside it.
+constexpr std::array<std::int8_t, 256> MakeValues() {
+  std::array<std::int8_t, 256> values{};
+  for (auto& value : values) value = -1;
+  for (int i = 0; i < 64; ++i) values[static_cast<std::uint8_t>(kAlphabet[i])] = static_cast<std::int8_t>(i);
+  return values;
+}
+constexpr std::array<std::int8_t, 256> kValues = MakeValues();
+
+bool IsLeadByte(std::uint8_t byte) { return byte >= 128; }
+
+// Drops spaces and full-width spaces (A1 A1), scanning by GBK characters:
+// a byte of 128..255 takes the next byte with it, and one left last is dropped.
+std::string DropSpaces(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (!IsLeadByte(byte)) {
+      if (byte != ' ') kept.push_back(text[i]);
+      ++i;
+    } else if (i + 1 < text.size()) {
+      if (!(byte == 0xA1 && static_cast<std::uint8_t>(text[i + 1]) == 0xA1)) kept.append(text.substr(i, 2));
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return kept;
+}
+
+// Drops every CR LF pair that begins a character, scanning the same way.
+std::string DropLineBreaks(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t width = IsLeadByte(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      i += 2;
+      continue;
+    }
+    kept.append(text.substr(i, width));
+    i += width;
+  }
+  return kept;
+}
+
+}  // namespace
+
+TextValue Base64Encode(const ByteArray& bytes) {
+  TextValue text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  const std::size_t whole = bytes.size() - bytes.size() % 3;
+  auto appendGroup = [&text](unsigned b1, unsigned b2, unsigned b3) {
+    text.push_back(kAlphabet[b1 >> 2]);
+    text.push_back(kAlphabet[(b1 & 3) << 4 | b2 >> 4]);
+    text.push_back(kAlphabet[(b2 & 15) << 2 | b3 >> 6]);
+    text.push_back(kAlphabet[b3 & 63]);
+  };
+  for (std::size_t i = 0; i < whole; i += 3) appendGroup(bytes[i], bytes[i + 1], bytes[i + 2]);
+  const std::size_t rest = bytes.size() - whole;
+  if (rest == 1) {
+    appendGroup(bytes[whole], 0, 0);
+    text[text.size() - 2] = kPad;
+    text[text.size() - 1] = kPad;
+  } else if (rest == 2) {
+    appendGroup(bytes[whole], bytes[whole + 1], 0);
+    text[text.size() - 1] = kPad;
+  }
+  return text;
+}
+
+ByteArray Base64Decode(std::string_view text) {
+  const std::string cleaned = DropLineBreaks(DropSpaces(text));
+  const std::size_t groups = (cleaned.size() + 3) / 4;
+  ByteArray bytes;
+  bytes.reserve(3 * groups);
+  // Values left behind by a group that stopped early carry into the next.
+  unsigned v[5] = {};
+  int stop = 5;
+  for (std::size_t g = 0; g < groups; ++g) {
+    stop = 5;
+    for (int p = 1; p <= 4; ++p) {
+      const std::size_t at = 4 * g + static_cast<std::size_t>(p) - 1;
+      if (at >= cleaned.size()) {
+        v[p] = 0;
+        continue;
+      }
+      const auto byte = static_cast<std::uint8_t>(cleaned[at]);
+      if (kValues[byte] >= 0) {
+        v[p] = static_cast<unsigned>(kValues[byte]);
+        continue;
+      }
+      v[p] = byte;
+      stop = p;
+      break;
+    }
+    bytes.push_back(static_cast<std::uint8_t>(v[1] << 2 | v[2] >> 4));
+    bytes.push_back(static_cast<std::uint8_t>(v[2] << 4 | v[3] >> 2));
+    bytes.push_back(static_cast<std::uint8_t>(v[3] << 6 | v[4]));
+    platform::DispatchWaitingMessages();
+  }
+  if (groups > 0 && stop < 5) {
+    const std::size_t trim = std::min<std::size_t>(static_cast<std::size_t>(5 - stop), bytes.size());
+    bytes.resize(bytes.size() - trim);
+  }
+  return bytes;
+}

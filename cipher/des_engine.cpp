@@ -1,0 +1,166 @@
+#include "cipher/des_engine.h"
+
+#include <algorithm>
+
+#include "cipher/des_tables.h"
+
+namespace {
+
+template <int N>
+void CopyTable(OneBasedArray<N>& array, const std::int32_t (&table)[N]) {
+  for (int i = 1; i <= N; ++i) array[i] = table[i - 1];
+}
+
+// Byte j of an 8-byte block supplies bits 8(j-1)+1..8j, top bit first.
+void SpreadBlock(const std::uint8_t* bytes, BitArray<64>& bits) {
+  for (int j = 1; j <= 8; ++j) {
+    const int byte = bytes[j - 1];
+    for (int k = 1; k <= 8; ++k) bits[8 * (j - 1) + k] = (byte >> (8 - k)) & 1;
+  }
+}
+
+void GatherBlock(const BitArray<64>& bits, std::uint8_t* bytes) {
+  for (int j = 1; j <= 8; ++j) {
+    int byte = 0;
+    for (int k = 1; k <= 8; ++k) byte = (byte << 1) | bits[8 * (j - 1) + k];
+    bytes[j - 1] = static_cast<std::uint8_t>(byte);
+  }
+}
+
+}  // namespace
+
+void DesEngineRelease::operator()(DesEngine* engine) const { engine->Destroy(); }
+
+DesEnginePtr DesEngine::Create() {
+  DesEnginePtr engine(new DesEngine);
+  engine->LoadTables();
+  return engine;
+}
+
+void DesEngine::LoadTables() {
+  CopyTable(Pc1, des_tables::kPc1);
+  CopyTable(Shifts, des_tables::kShifts);
+  CopyTable(Pc2, des_tables::kPc2);
+  CopyTable(Ip, des_tables::kIp);
+  CopyTable(IpInverse, des_tables::kIpInverse);
+  CopyTable(Expansion, des_tables::kExpansion);
+  CopyTable(SBoxes, des_tables::kSBoxes);
+  CopyTable(PBox, des_tables::kPBox);
+}
+
+void DesEngine::Destroy() { delete this; }
+
+DesEnginePtr DesEngine::Copy() const { return DesEnginePtr(new DesEngine(*this)); }
+
+ByteArray DesEngine::Encrypt(const ByteArray& data, std::string_view key) {
+  BuildRoundKeys(NormaliseKey(key));
+  return ProcessBlocks(Pad(data), 0);
+}
+
+ByteArray DesEngine::Decrypt(const ByteArray& data, std::string_view key) {
+  BuildRoundKeys(NormaliseKey(key));
+  return Unpad(ProcessBlocks(data, 1));
+}
+
+ByteArray DesEngine::Pad(const ByteArray& data) const {
+  const std::size_t n = 8 - data.size() % 8;
+  ByteArray padded;
+  padded.reserve(data.size() + n);
+  padded.assign(data.begin(), data.end());
+  padded.insert(padded.end(), n, static_cast<std::uint8_t>(n));
+  return padded;
+}
+
+ByteArray DesEngine::NormaliseKey(std::string_view key) const {
+  ByteArray normalised(8, 0);
+  std::copy_n(key.begin(), std::min<std::size_t>(key.size(), 8), normalised.begin());
+  return normalised;
+}
+
+ByteArray DesEngine::Unpad(const ByteArray& data) const {
+  const int last = data.empty() ? 0 : static_cast<std::int8_t>(data.back());
+  const long long length = static_cast<long long>(data.size());
+  const long long kept = std::clamp(length - last, 0LL, length);
+  return ByteArray(data.begin(), data.begin() + kept);
+}
+
+void DesEngine::BuildRoundKeys(const ByteArray& key) {
+  BitArray<64> keyBits;
+  SpreadBlock(key.data(), keyBits);
+  // C is elements 1..28, D elements 29..56.
+  BitArray<56> cd;
+  for (int i = 1; i <= 56; ++i) cd[i] = keyBits[Pc1[i]];
+  // Rotating both halves left by the total shift s and then applying
+  // permuted choice 2 is one index step per key bit.
+  int s = 0;
+  for (int n = 1; n <= 16; ++n) {
+    s += Shifts[n];
+    for (int j = 1; j <= 48; ++j) {
+      const int c = Pc2[j];
+      int h = c + s;
+      if ((c <= 28 && h > 28) || (c > 28 && h > 56)) h -= 28;
+      RoundKeys[(n - 1) * 48 + j] = cd[h];
+    }
+  }
+}
+
+ByteArray DesEngine::ProcessBlocks(const ByteArray& data, int direction) const {
+  const std::size_t count = data.size() / 8;
+  ByteArray result(8 * count);
+  BitArray<64> block;
+  BitArray<64> permuted;
+  for (std::size_t i = 0; i < count; ++i) {
+    SpreadBlock(data.data() + 8 * i, block);
+    for (int k = 1; k <= 64; ++k) permuted[k] = block[Ip[k]];
+    if (direction == 0)
+      EncryptRounds(permuted);
+    else
+      DecryptRounds(permuted);
+    for (int k = 1; k <= 64; ++k) block[k] = permuted[IpInverse[k]];
+    GatherBlock(block, result.data() + 8 * i);
+  }
+  return result;
+}
+
+void DesEngine::EncryptRounds(BitArray<64>& block) const {
+  for (int i = 1; i <= 16; ++i) Round(block, i, i != 16);
+}
+
+void DesEngine::DecryptRounds(BitArray<64>& block) const {
+  for (int i = 1; i <= 16; ++i) Round(block, 17 - i, i != 16);
+}
+
+void DesEngine::Round(BitArray<64>& block, int roundNumber, bool swap) const {
+  BitArray<32> left;
+  BitArray<32> right;
+  for (int k = 1; k <= 32; ++k) {
+    left[k] = block[k];
+    right[k] = block[32 + k];
+  }
+  const BitArray<32> savedRight = right;
+
+  BitArray<48> expanded;
+  const int keyBase = (roundNumber - 1) * 48;
+  for (int k = 1; k <= 48; ++k) expanded[k] = right[Expansion[k]] ^ RoundKeys[keyBase + k];
+
+  OneBasedArray<8> boxOutputs;
+  for (int b = 1; b <= 8; ++b) {
+    const int y = 6 * (b - 1);
+    const int index = 32 * expanded[y + 1] + 16 * expanded[y + 6] + 8 * expanded[y + 2] +
+                      4 * expanded[y + 3] + 2 * expanded[y + 4] + expanded[y + 5];
+    boxOutputs[b] = SBoxes[(b - 1) * 64 + index + 1];
+  }
+
+  BitArray<32> function;
+  for (int b = 1; b <= 8; ++b) {
+    for (int k = 1; k <= 4; ++k) function[4 * (b - 1) + k] = (boxOutputs[b] >> (4 - k)) & 1;
+  }
+  for (int k = 1; k <= 32; ++k) right[k] = left[k] ^ function[PBox[k]];
+
+  const BitArray<32>& newLeft = swap ? savedRight : right;
+  const BitArray<32>& newRight = swap ? right : savedRight;
+  for (int k = 1; k <= 32; ++k) {
+    block[k] = newLeft[k];
+    block[32 + k] = newRight[k];
+  }
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Small helpers shared by the cipher tests: hexadecimal, random bytes and
+// OpenSSL's DES-ECB as an independent oracle.
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "host/values.h"
+
+ByteArray FromHex(const std::string& hex);
+std::string ToHex(const ByteArray& bytes);
+
+// Random bytes of the given length from the generator.
+ByteArray RandomBytes(std::mt19937& random, std::size_t length);
+
+// OpenSSL DES-ECB of every whole block under an 8-byte key.
+ByteArray OpenSslDesEcb(const ByteArray& key, const ByteArray& data, bool encipher);
+// PKCS #5 padding as the reference: n bytes of value n, n = 1..8.
+ByteArray Pkcs5Pad(const ByteArray& data);
+// OpenSSL's MD5 as lower-case hexadecimal.
+std::string OpenSslMd5Hex(const ByteArray& data);

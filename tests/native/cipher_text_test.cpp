@@ -1,0 +1,122 @@
+// The text cipher against OpenSSL (MD5, DES-ECB, Base64 from libcrypto),
+// its lengths and round trips, and the direct exports' result slots.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <string>
+
+#include "cipher/direct_exports.h"
+#include "cipher/text_cipher.h"
+#include "cipher_test_support.h"
+
+namespace {
+
+// A text of random non-zero bytes: what a NUL-terminated text can hold.
+std::string RandomText(std::mt19937& random, std::size_t length) {
+  std::uniform_int_distribution<int> byte(1, 255);
+  std::string text(length, '\0');
+  for (auto& c : text) c = static_cast<char>(byte(random));
+  return text;
+}
+
+std::string OpenSslBase64(const ByteArray& bytes) {
+  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
+                                static_cast<int>(bytes.size()));
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+ByteArray OpenSslBase64Decode(const std::string& text) {
+  ByteArray bytes(text.size() / 4 * 3);
+  const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<int>(text.size()));
+  bytes.resize(static_cast<std::size_t>(n));
+  // EVP_DecodeBlock keeps a zero byte for each "=".
+  for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) bytes.pop_back();
+  return bytes;
+}
+
+// The cipher text built from libcrypto alone.
+std::string OracleEncrypt(const std::string& text, const std::string& keyText) {
+  const std::string derived = OpenSslMd5Hex(AsBytes(keyText)).substr(0, 8);
+  return OpenSslBase64(OpenSslDesEcb(AsBytes(derived), Pkcs5Pad(AsBytes(text)), true));
+}
+
+TEST(DerivedKey, IsTheFirstEightDigitsOfTheKeyTextsMd5) {
+  EXPECT_EQ(DerivedKey(""), "d41d8cd9");
+  EXPECT_EQ(DerivedKey("abc"), "90015098");
+  EXPECT_EQ(DerivedKey("\xC3\xDC\xD4\xBF" /* 密钥 in GBK */),
+            OpenSslMd5Hex(AsBytes("\xC3\xDC\xD4\xBF")).substr(0, 8));
+}
+
+TEST(TextCipher, LengthsAndRoundTripsForEveryLengthUpTo64) {
+  std::mt19937 random(2023);
+  const std::string fixedKeys[] = {"", "k", "\xC3\xDC\xD4\xBF" /* 密钥 */,
+                                   "a much longer key text than eight"};
+  for (std::size_t length = 0; length <= 64; ++length) {
+    for (int k = 0; k < 6; ++k) {
+      const std::string key = k < 4 ? fixedKeys[k] : RandomText(random, length % 20);
+      const std::string text = RandomText(random, length);
+      const TextValue cipherText = EncryptText(text, key);
+      const std::size_t blocksBytes = 8 * (length / 8 + 1);
+      ASSERT_EQ(cipherText.size(), 4 * ((blocksBytes + 2) / 3)) << "length " << length;
+      ASSERT_EQ(cipherText, OracleEncrypt(text, key)) << "length " << length;
+      ASSERT_EQ(DecryptText(cipherText, key), text) << "length " << length;
+    }
+  }
+}
+
+TEST(TextCipher, KnownLengthsAndKeysThatActAlike) {
+  EXPECT_EQ(EncryptText("", "any").size(), 12u);
+  EXPECT_EQ(EncryptText("", "").size(), 12u);
+  EXPECT_EQ(EncryptText("1234567", "k").size(), 12u);
+  EXPECT_EQ(EncryptText("12345678", "k").size(), 24u);
+  EXPECT_EQ(EncryptText("1234567812345678", "k").size(), 32u);
+  EXPECT_EQ(DecryptText(EncryptText("", "k"), "k"), "");
+
+  // The same character in GBK and in UTF-8 is two different keys and texts.
+  const std::string gbk = "\xD6\xD0", utf8 = "\xE4\xB8\xAD";  // 中
+  EXPECT_NE(EncryptText("text", gbk), EncryptText("text", utf8));
+  EXPECT_NE(EncryptText(gbk, "key"), EncryptText(utf8, "key"));
+  EXPECT_EQ(DecryptText(EncryptText(utf8, gbk), gbk), utf8);
+}
+
+TEST(TextCipher, WrongKeyGivesTheDecipheredBytesUpToTheFirstZero) {
+  std::mt19937 random(99);
+  for (int trial = 0; trial < 200; ++trial) {
+    const std::string text = RandomText(random, static_cast<std::size_t>(trial % 30));
+    const TextValue cipherText = EncryptText(text, "right");
+    const std::string wrongKey = "wrong" + std::to_string(trial);
+    const TextValue result = DecryptText(cipherText, wrongKey);
+    // What libcrypto deciphers, trimmed by the last byte read as signed, cut at a zero.
+    ByteArray raw = OpenSslDesEcb(AsBytes(OpenSslMd5Hex(AsBytes(wrongKey)).substr(0, 8)),
+                                  OpenSslBase64Decode(cipherText), false);
+    const int last = static_cast<std::int8_t>(raw.back());
+    if (last > 0) raw.resize(raw.size() - std::min<std::size_t>(raw.size(), static_cast<std::size_t>(last)));
+    ASSERT_EQ(result, AsText(raw));
+  }
+}
+
+TEST(DirectExports, NullArgumentsActAsEmptyTextsAndSlotsLiveUntilTheNextCall) {
+  const char* encrypted = DesStandardEncrypt(nullptr, nullptr);
+  ASSERT_NE(encrypted, nullptr);
+  EXPECT_EQ(std::string(encrypted), EncryptText("", ""));
+  EXPECT_EQ(DesStandardDecrypt(encrypted, nullptr), nullptr);  // the empty text
+
+  const std::string plain = "\xC4\xE3\xBA\xC3, world";  // 你好
+  const char* first = DesStandardEncrypt(plain.c_str(), "key");
+  const std::string firstCopy = first;
+  for (int i = 0; i < 3; ++i) {
+    const char* decrypted = DesStandardDecrypt(first, "key");
+    ASSERT_NE(decrypted, nullptr);
+    EXPECT_EQ(std::string(decrypted), plain);
+  }
+  EXPECT_EQ(std::string(first), firstCopy);  // still readable after the decrypt calls
+  EXPECT_EQ(std::string(DesStandardEncrypt("other", "key")), EncryptText("other", "key"));
+  ReleaseDirectResults();
+  EXPECT_EQ(std::string(DesStandardEncrypt("again", "")), EncryptText("again", ""));
+  ReleaseDirectResults();
+}
+
+}  // namespace
