@@ -1,0 +1,37 @@
+#pragma once
+// GBK (code page 936) and UTF-8 for the companion library. Strict about the
+// bytes it is given; where the plugin itself writes "?" for a character that
+// GBK lacks, so can this.
+
+#include <string>
+#include <string_view>
+
+namespace companion {
+
+// ASCII reads the same in both encodings: the conversions pass it straight through.
+inline bool IsAscii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+enum class Conversion {
+  kOk,
+  kInvalid,      // bytes that are not valid in the source encoding
+  kUnmappable,   // a valid character that GBK cannot hold (strict conversion)
+  kTooLarge,     // more bytes than the platform's converter takes at once
+  kUnavailable,  // the platform has no converter for these encodings
+};
+
+enum class Unmappable {
+  kReject,
+  kQuestionMark,  // one "?" per UTF-16 unit, as the Windows conversion writes it
+};
+
+// UTF-8 (no byte-order mark expected) to GBK.
+Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk);
+
+// GBK to UTF-8, without a byte-order mark.
+Conversion GbkToUtf8(std::string_view gbk, std::string& utf8);
+
+}  // namespace companion

@@ -1,0 +1,33 @@
+#pragma once
+// The kestu-cipher command line.
+
+#include <optional>
+#include <string>
+
+#include "tools/kestu-cipher/kestu_cipher.h"
+
+namespace companion_cli {
+
+enum class Action { kEncrypt, kDecrypt, kHelp };
+
+struct Options {
+  Action action = Action::kHelp;
+  kestu_cipher_form form = KESTU_CIPHER_FORM_COMMAND;
+  kestu_cipher_encoding encoding = KESTU_CIPHER_ENCODING_UTF8;
+  std::string key;
+  bool lines = false;
+  std::optional<std::string> text;  // none: read standard input
+};
+
+struct ParsedOptions {
+  Options options;
+  std::string error;  // empty when the command line is usable
+};
+
+// defaultEncoding: the encoding when --encoding is not given; none when the
+// system's own is neither UTF-8 nor GBK (then --encoding is required).
+ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_encoding> defaultEncoding);
+
+extern const char kHelpText[];
+
+}  // namespace companion_cli

@@ -1,0 +1,37 @@
+#pragma once
+// The plugin's two cipher roads on GBK texts, step for step:
+// - command form: what the Encryption command delivers and the Decryption
+//   command accepts and gives back;
+// - raw form: what the direct exports give (bytes as they are, plain Base64).
+// The caller's own encoding is handled around these (caller_text.h).
+
+#include <string>
+#include <string_view>
+
+namespace companion {
+
+enum class FormStatus {
+  kOk,
+  kNotCipherText,  // command-form cipher text holding a byte outside ASCII
+  kUndecodable,    // deciphered bytes that are not UTF-8: wrong key, or not this form's cipher text
+  kUnavailable,    // no converter between GBK and UTF-8
+};
+
+// Letters, digits and the escapes %2B, %2F and %3D; never empty.
+FormStatus EncryptCommandForm(std::string_view gbkText, std::string_view gbkKey, std::string& cipherText);
+
+// Accepts the delivered text escaped or with its escapes undone; gives the
+// GBK text trimmed of spaces at both ends, as the command delivers it.
+FormStatus DecryptCommandForm(std::string_view cipherText, std::string_view gbkKey, std::string& gbkText);
+
+// Plain Base64 of the bytes as they are; never empty.
+void EncryptRawForm(std::string_view text, std::string_view key, std::string& cipherText);
+
+// The deciphered bytes up to the first zero byte.
+void DecryptRawForm(std::string_view cipherText, std::string_view key, std::string& text);
+
+// Undoes the three escapes that the Encryption command puts into Base64
+// text (%2B, %2F, %3D, either case); any other "%" stays as it is.
+std::string UndoBase64Escapes(std::string_view text);
+
+}  // namespace companion
