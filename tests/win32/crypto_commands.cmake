@@ -1,0 +1,12 @@
+# The Encryption and Decryption handlers through the plugin's registry.
+add_executable(crypto-commands-test crypto_commands_test.cpp)
+target_link_libraries(crypto-commands-test PRIVATE kestu_warnings GTest::gtest_main)
+add_dependencies(crypto-commands-test Kestu)
+if(TARGET kestu-stream-standin)
+  add_dependencies(crypto-commands-test kestu-stream-standin)
+endif()
+add_test(NAME crypto-commands-test COMMAND crypto-commands-test --gtest_filter=-*WithoutStream*)
+# No usable stream component: Wine's own answers no member by name.
+add_test(NAME crypto-commands-without-stream-test COMMAND crypto-commands-test --gtest_filter=*WithoutStream*)
+set_tests_properties(crypto-commands-without-stream-test PROPERTIES
+  ENVIRONMENT "KESTU_STANDINS=none;KESTU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-nostream")

@@ -1,0 +1,269 @@
+// The Encryption and Decryption commands through the plugin's registry, with
+// the stand-in stream component doing the re-encoding (and, in the
+// WithoutStream cases, with no usable component at all).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "crypto_commands_plugin.h"
+#include "host/messages.h"
+
+namespace {
+
+using plugin::CallResult;
+using plugin::Plugin;
+
+const std::string kMark = "\xEF\xBB\xBF";
+// "你好", "中文密钥", "中"
+const std::string kNihao = "\xC4\xE3\xBA\xC3";
+const std::string kChineseKey = "\xD6\xD0\xCE\xC4\xC3\xDC\xD4\xBF";
+const std::string kZhong = "\xD6\xD0";
+const std::string kFullWidthSpace = "\xA1\xA1";
+
+// Windows's own GBK -> UTF-8, independent of the stream component.
+std::string GbkToUtf8(const std::string& gbk) {
+  if (gbk.empty()) return std::string();
+  int wideLength = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wideLength);
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}
+
+std::string Unescape(std::string text) {
+  const struct {
+    const char* escape;
+    char byte;
+  } escapes[] = {{"%2B", '+'}, {"%2F", '/'}, {"%3D", '='}};
+  for (const auto& e : escapes)
+    for (std::size_t at; (at = text.find(e.escape)) != std::string::npos;) text.replace(at, 3, 1, e.byte);
+  return text;
+}
+
+// Letters, digits and the three escapes only.
+bool IsEscapedBase64(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (std::isalnum(static_cast<unsigned char>(text[i]))) continue;
+    std::string escape = text.substr(i, 3);
+    if (escape != "%2B" && escape != "%2F" && escape != "%3D") return false;
+    i += 2;
+  }
+  return true;
+}
+
+std::size_t CipherTextLength(std::size_t plainBytes) {
+  std::size_t cipherBytes = 8 * (plainBytes / 8 + 1);
+  return 4 * ((cipherBytes + 2) / 3);
+}
+
+class CryptoCommands : public testing::Test {
+ protected:
+  using DirectCipher = const char*(__stdcall*)(const char* text, const char* key);
+
+  void SetUp() override {
+    ASSERT_TRUE(plugin_.Loaded());
+    auto module = GetModuleHandleA("Kestu.dll");
+    // "DES标准加密" as GBK bytes
+    directEncrypt_ = reinterpret_cast<DirectCipher>(
+        reinterpret_cast<void*>(GetProcAddress(module, "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC")));
+    ASSERT_NE(directEncrypt_, nullptr);
+  }
+
+  CallResult Encrypt(const std::string& parameters) { return Plugin::Call(plugin_.Encryption(), parameters); }
+  CallResult Decrypt(const std::string& parameters) { return Plugin::Call(plugin_.Decryption(), parameters); }
+  // The text cipher on exactly these bytes, through the plugin's own export.
+  std::string DirectEncrypt(const std::string& text, const std::string& key) {
+    const char* result = directEncrypt_(text.c_str(), key.c_str());
+    return result ? result : "";
+  }
+  std::string EncryptedText(const std::string& text, const std::string& key) {
+    return Unescape(Encrypt(text + "," + key).delivered);
+  }
+
+  Plugin plugin_;
+  DirectCipher directEncrypt_ = nullptr;
+};
+
+void ExpectPlainDelivery(const CallResult& call) {
+  EXPECT_TRUE(call.boxes.empty());
+  EXPECT_TRUE(call.nothingPastTheNul) << "bytes written after the result's NUL";
+}
+
+TEST_F(CryptoCommands, RegistryListsBothCommandsFirst) {
+  EXPECT_STREQ(plugin_.Encryption()->CommandName, "Encryption");
+  EXPECT_STREQ(plugin_.Encryption()->CommandPrototype, "Encryption(a,b)");
+  EXPECT_EQ(plugin_.Encryption()->ParameterCount, 2);
+  EXPECT_STREQ(plugin_.Decryption()->CommandName, "Decryption");
+  EXPECT_STREQ(plugin_.Decryption()->CommandPrototype, "Decryption(a,b)");
+  EXPECT_EQ(plugin_.Decryption()->ParameterCount, 2);
+}
+
+TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
+  const char* texts[] = {nullptr, "", "abc", "abc,", "text,", "\xD6\xD0", ",", "abc\xD6,"};
+  for (const auto* command : {plugin_.Encryption(), plugin_.Decryption()}) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(command->CommandName) + " of " + (text ? '"' + std::string(text) + '"' : "null"));
+      if (text && std::string(text) == ",") continue;  // one empty piece: see below
+      CallResult call = Plugin::Call(command, text);
+      EXPECT_TRUE(call.returnedBuffer);
+      EXPECT_TRUE(call.bufferUntouched);
+      ASSERT_EQ(call.boxes.size(), 1u);
+      EXPECT_EQ(call.boxes[0].caption, messages::kNoticeCaption);
+      EXPECT_EQ(call.boxes[0].text, messages::kParameterNotice);
+    }
+  }
+}
+
+TEST_F(CryptoCommands, EncryptionDeliversEscapedCipherTextOfTheMarkedUtf8Text) {
+  std::string longText;
+  for (int i = 0; i < 200; ++i) longText += kNihao + " text ";
+  const struct {
+    std::string text, key;
+  } cases[] = {
+      {"hello", "key"},
+      {kNihao, "key"},
+      {"hello", kChineseKey},
+      {kNihao + "," + "key", ""},  // piece 1 is kNihao, the key "key"
+      {"", "key"},
+      {"  spaced  ", "k"},
+      {kFullWidthSpace + kZhong + kFullWidthSpace, "k"},
+      {longText, kChineseKey},
+  };
+  for (const auto& c : cases) {
+    std::string parameters = c.text + (c.key.empty() ? "" : "," + c.key);
+    SCOPED_TRACE(parameters.substr(0, 40));
+    std::string text = c.key.empty() ? kNihao : c.text;
+    std::string key = c.key.empty() ? "key" : c.key;
+    CallResult call = Encrypt(parameters);
+    ExpectPlainDelivery(call);
+    EXPECT_TRUE(call.returnedBuffer);
+    EXPECT_TRUE(IsEscapedBase64(call.delivered)) << call.delivered;
+    std::string base64 = Unescape(call.delivered);
+    std::string utf8 = kMark + GbkToUtf8(text);
+    EXPECT_EQ(base64.size(), CipherTextLength(utf8.size()));
+    EXPECT_EQ(base64, DirectEncrypt(utf8, key));
+  }
+}
+
+TEST_F(CryptoCommands, PiecesAfterTheSecondAreIgnored) {
+  EXPECT_EQ(Encrypt("a,b,c").delivered, Encrypt("a,b").delivered);
+  std::string cipherText = EncryptedText("plain", "b");
+  EXPECT_EQ(Decrypt(cipherText + ",b,c").delivered, "plain");
+}
+
+TEST_F(CryptoCommands, AnEmptyKeyComesThroughAThirdPiece) {
+  CallResult call = Encrypt("text,,x");
+  EXPECT_EQ(Unescape(call.delivered), DirectEncrypt(kMark + "text", ""));
+  EXPECT_NE(call.delivered, Encrypt("text,x").delivered);
+  EXPECT_EQ(Decrypt(Unescape(call.delivered) + ",,y").delivered, "text");
+}
+
+TEST_F(CryptoCommands, DecryptionGivesTheTextBackTrimmed) {
+  std::string longText;
+  for (int i = 0; i < 300; ++i) longText += kZhong + "a1";
+  const struct {
+    std::string text, key, expected;
+  } cases[] = {
+      {"hello", "key", "hello"},
+      {kNihao, "key", kNihao},
+      {kNihao, kChineseKey, kNihao},
+      {"  two words  ", "k", "two words"},
+      {kFullWidthSpace + kZhong + " " + kFullWidthSpace, kChineseKey, kZhong},
+      {"\ttab\t", "k", "\ttab\t"},
+      {"12345678", "k", "12345678"},
+      {longText, "key", longText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    CallResult call = Decrypt(EncryptedText(c.text, c.key) + "," + c.key);
+    ExpectPlainDelivery(call);
+    EXPECT_EQ(call.delivered, c.expected);
+    EXPECT_TRUE(call.returnedBuffer);
+  }
+}
+
+TEST_F(CryptoCommands, SpacesOnlyAndEmptyPlainTexts) {
+  CallResult spaces = Decrypt(EncryptedText("   ", "k") + ",k");
+  EXPECT_EQ(spaces.delivered, "");
+  EXPECT_TRUE(spaces.returnedBuffer);
+
+  CallResult encryptedEmpty = Encrypt(",key");
+  EXPECT_TRUE(encryptedEmpty.returnedBuffer);
+  EXPECT_FALSE(encryptedEmpty.delivered.empty());
+  CallResult empty = Decrypt(Unescape(encryptedEmpty.delivered) + ",key");
+  ExpectPlainDelivery(empty);
+  EXPECT_EQ(empty.delivered, "");
+  EXPECT_FALSE(empty.returnedBuffer);
+  EXPECT_FALSE(empty.returnedOther);
+}
+
+TEST_F(CryptoCommands, QuestionMarksAnywhereInTheCipherTextChangeNothing) {
+  std::string cipherText = EncryptedText(kNihao + " and more text", "key");
+  // Thai "ก" in UTF-8 (E0 B8 81) has no GBK form: it becomes "?" too. Not
+  // at the end: its last byte would join the comma into one character.
+  const std::string thai = "\xE0\xB8\x81";
+  std::string withMarks[] = {
+      "?" + cipherText,
+      cipherText + "?",
+      cipherText.substr(0, 5) + "?" + cipherText.substr(5),
+      cipherText.substr(0, 7) + "???" + cipherText.substr(7, 9) + "?" + cipherText.substr(16) + "??",
+      thai + cipherText,
+      cipherText.substr(0, 8) + thai + cipherText.substr(8),
+  };
+  for (const auto& text : withMarks) {
+    SCOPED_TRACE(text);
+    CallResult call = Decrypt(text + ",key");
+    EXPECT_EQ(call.delivered, kNihao + " and more text");
+    EXPECT_TRUE(call.returnedBuffer);
+  }
+}
+
+TEST_F(CryptoCommands, DecryptionReadsAPercentLiterally) {
+  // 20 bytes to encipher give 24, so 32 Base64 characters and no "=". Find a
+  // key whose cipher text holds an escape and one whose does not.
+  std::string escaped, plainOnly;
+  for (int i = 0; i < 200 && (escaped.empty() || plainOnly.empty()); ++i) {
+    std::string key = "k" + std::to_string(i);
+    std::string delivered = Encrypt("percent test text," + key).delivered;
+    std::string& slot = delivered.find('%') == std::string::npos ? plainOnly : escaped;
+    if (slot.empty()) slot = delivered + "," + key;
+  }
+  ASSERT_FALSE(escaped.empty());
+  ASSERT_FALSE(plainOnly.empty());
+  EXPECT_EQ(Decrypt(plainOnly).delivered, "percent test text");
+  EXPECT_NE(Decrypt(escaped).delivered, "percent test text");
+  EXPECT_EQ(Decrypt(Unescape(escaped)).delivered, "percent test text");
+}
+
+TEST_F(CryptoCommands, AChineseKeyIsTheSameKeyForBothCommands) {
+  std::string cipherText = EncryptedText("secret", kChineseKey);
+  EXPECT_EQ(Decrypt(cipherText + "," + kChineseKey).delivered, "secret");
+  EXPECT_NE(Decrypt(cipherText + "," + GbkToUtf8(kChineseKey)).delivered, "secret");
+}
+
+// Run with no usable stream component: every conversion is empty.
+TEST_F(CryptoCommands, WithoutStreamEncryptionEnciphersTheEmptyText) {
+  for (const std::string& key : {std::string("key"), kChineseKey}) {
+    CallResult call = Encrypt(kNihao + "," + key);
+    ExpectPlainDelivery(call);
+    EXPECT_TRUE(call.returnedBuffer);
+    EXPECT_EQ(Unescape(call.delivered), DirectEncrypt("", key));
+    EXPECT_EQ(Unescape(call.delivered).size(), 12u);
+  }
+}
+
+TEST_F(CryptoCommands, WithoutStreamDecryptionDeliversTheEmptyText) {
+  std::string cipherText = DirectEncrypt(kMark + "abc", "key");
+  for (const std::string& parameters : {cipherText + ",key", DirectEncrypt("", "key") + ",key", std::string("x,y")}) {
+    CallResult call = Decrypt(parameters);
+    ExpectPlainDelivery(call);
+    EXPECT_EQ(call.delivered, "");
+    EXPECT_FALSE(call.returnedBuffer);
+    EXPECT_FALSE(call.returnedOther);
+  }
+}
+
+}  // namespace
