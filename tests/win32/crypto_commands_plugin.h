@@ -132,7 +132,7 @@ class Plugin {
     return result;
   }
   static CallResult Call(const CommandRecord* command, const std::string& parameterText) {
-    return Call(command, parameterText.c_str(), parameterText.size() * 4 + 1024);
+    return Call(command, parameterText.c_str(), parameterText.size() * 8 + 1024);
   }
 
  private:

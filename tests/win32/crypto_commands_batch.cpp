@@ -1,0 +1,63 @@
+// Runs Encryption and Decryption calls listed in a file through the plugin's
+// registry and writes what each delivered, for checks made outside Windows.
+//   crypto-commands-batch INPUT OUTPUT
+// Input lines: "E" or "D", a tab, the parameter text in hexadecimal.
+// Output lines: "buffer" or "null" (what the handler returned), a tab, the
+// delivered text in hexadecimal.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "crypto_commands_plugin.h"
+
+namespace {
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+std::string ToHex(const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: crypto-commands-batch INPUT OUTPUT\n";
+    return 2;
+  }
+  plugin::Plugin kestu;
+  if (!kestu.Loaded()) {
+    std::cerr << "Kestu.dll or its commands not found\n";
+    return 1;
+  }
+  std::ifstream input(argv[1]);
+  std::ofstream output(argv[2]);
+  std::string line;
+  int calls = 0;
+  while (std::getline(input, line)) {
+    if (line.size() < 2 || line[1] != '\t' || (line[0] != 'E' && line[0] != 'D')) {
+      std::cerr << "bad input line: " << line << "\n";
+      return 2;
+    }
+    const plugin::CommandRecord* command = line[0] == 'E' ? kestu.Encryption() : kestu.Decryption();
+    plugin::CallResult call = plugin::Plugin::Call(command, FromHex(line.substr(2)));
+    if (!call.boxes.empty() || call.returnedOther || !call.nothingPastTheNul) {
+      std::cerr << "call " << calls + 1 << " showed a box, returned a stray address or wrote past its NUL\n";
+      return 1;
+    }
+    output << (call.returnedBuffer ? "buffer" : "null") << '\t' << ToHex(call.delivered) << '\n';
+    ++calls;
+  }
+  return output.good() ? 0 : 1;
+}
