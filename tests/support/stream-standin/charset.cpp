@@ -40,8 +40,11 @@ bool SameNameIgnoringCase(std::wstring_view a, const wchar_t* b) {
 
 std::size_t Utf8SequenceLength(const std::uint8_t* bytes, std::size_t count) {
   std::uint8_t lead = bytes[0];
-  std::size_t expected = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                         : lead >= 0xF0 && lead <= 0xF4 ? 4 : 1;
+  std::size_t expected = lead < 0x80                    ? 1
+                         : lead >= 0xC2 && lead <= 0xDF ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 1;
   std::size_t length = 1;
   while (length < expected && length < count && (bytes[length] & 0xC0) == 0x80) ++length;
   return length;
@@ -57,9 +60,12 @@ std::optional<Charset> FindCharset(std::wstring_view name) {
 
 std::vector<std::uint8_t> ByteOrderMark(const Charset& charset) {
   switch (charset.encoding) {
-    case Encoding::kUtf16LittleEndian: return {0xFF, 0xFE};
-    case Encoding::kUtf16BigEndian: return {0xFE, 0xFF};
-    case Encoding::kCodePage: break;
+    case Encoding::kUtf16LittleEndian:
+      return {0xFF, 0xFE};
+    case Encoding::kUtf16BigEndian:
+      return {0xFE, 0xFF};
+    case Encoding::kCodePage:
+      break;
   }
   if (charset.codePage == kUtf8) return {0xEF, 0xBB, 0xBF};
   return {};
@@ -81,7 +87,8 @@ std::wstring Decode(const Charset& charset, const std::uint8_t* bytes, std::size
     text.reserve(count / 2 + 1);
     std::size_t i = 0;
     for (; i + 1 < count; i += 2)
-      text.push_back(static_cast<wchar_t>(bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i]));
+      text.push_back(
+          static_cast<wchar_t>(bigEndian ? bytes[i] << 8 | bytes[i + 1] : bytes[i + 1] << 8 | bytes[i]));
     if (i < count) text.push_back(L'\xFFFD');  // half a code unit
     return text;
   }
@@ -109,8 +116,8 @@ std::vector<std::uint8_t> Encode(const Charset& charset, std::wstring_view text)
   // UTF-8 can hold every character; elsewhere no "best fit" look-alikes, so
   // a character the set lacks becomes the default character.
   DWORD flags = charset.codePage == kUtf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  int length = WideCharToMultiByte(charset.codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, nullptr);
+  int length = WideCharToMultiByte(charset.codePage, flags, text.data(), static_cast<int>(text.size()),
+                                   nullptr, 0, nullptr, nullptr);
   if (length <= 0) return bytes;
   bytes.resize(static_cast<std::size_t>(length));
   WideCharToMultiByte(charset.codePage, flags, text.data(), static_cast<int>(text.size()),

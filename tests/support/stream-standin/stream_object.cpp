@@ -60,7 +60,8 @@ constexpr std::int32_t kStateOpen = 1;
 
 const Member* MemberNamed(const wchar_t* name) {
   for (const auto& member : kMembers)
-    if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, name, -1, member.name, -1) == CSTR_EQUAL) return &member;
+    if (CompareStringW(LOCALE_INVARIANT, NORM_IGNORECASE, name, -1, member.name, -1) == CSTR_EQUAL)
+      return &member;
   return nullptr;
 }
 
@@ -118,7 +119,8 @@ AdoError ToBytes(const VARIANT* value, std::vector<std::uint8_t>* bytes) {
     array = value->parray;
   else if (value->vt == (VT_BYREF | VT_ARRAY | VT_UI1) && value->pparray)
     array = *value->pparray;
-  if (!array || SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != 1) return AdoError::kInvalidArgument;
+  if (!array || SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != 1)
+    return AdoError::kInvalidArgument;
   LONG lower = 0, upper = -1;
   if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
     return AdoError::kInvalidArgument;
@@ -304,7 +306,9 @@ HRESULT StreamObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
         if ((error = stream_.Size(&size)) == AdoError::kNone) SetInt32(result, size);
         break;
       }
-      case kState: SetInt32(result, stream_.IsOpen() ? kStateOpen : kStateClosed); break;
+      case kState:
+        SetInt32(result, stream_.IsOpen() ? kStateOpen : kStateClosed);
+        break;
       case kEndOfStream: {
         bool atEnd = false;
         if ((error = stream_.AtEnd(&atEnd)) == AdoError::kNone && result) {
@@ -323,8 +327,12 @@ HRESULT StreamObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
           error = stream_.Open();
         break;
       }
-      case kClose: error = stream_.Close(); break;
-      case kSetEndOfStream: error = stream_.SetEndOfStream(); break;
+      case kClose:
+        error = stream_.Close();
+        break;
+      case kSetEndOfStream:
+        error = stream_.SetEndOfStream();
+        break;
       case kWrite: {
         std::vector<std::uint8_t> bytes;
         if (!stream_.IsOpen())
@@ -367,7 +375,8 @@ HRESULT StreamObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
           error = stream_.WriteText(text, options);
         break;
       }
-      default: return DISP_E_MEMBERNOTFOUND;
+      default:
+        return DISP_E_MEMBERNOTFOUND;
     }
   } catch (const std::bad_alloc&) {
     error = AdoError::kOutOfMemory;
