@@ -57,8 +57,8 @@ bool HookQueueLooks(HMODULE module) {
   const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (!directory.VirtualAddress) return false;
   bool hooked = false;
-  for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress); import->Name;
-       ++import) {
+  for (auto* import = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + directory.VirtualAddress);
+       import->Name; ++import) {
     if (lstrcmpiA(reinterpret_cast<const char*>(base + import->Name), "user32.dll") != 0) continue;
     auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->OriginalFirstThunk);
     auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + import->FirstThunk);
@@ -89,9 +89,9 @@ struct CommandRecord {
 // ---- measuring ----
 
 struct Measure {
-  double seconds = 0;     // median time of one run
-  double looks = 0;       // queue looks per run
-  double lookSeconds = 0; // time in queue looks per run
+  double seconds = 0;      // median time of one run
+  double looks = 0;        // queue looks per run
+  double lookSeconds = 0;  // time in queue looks per run
 };
 
 Measure Time(int runs, const std::function<void()>& work) {
@@ -158,8 +158,8 @@ int main() {
   std::printf("Times in ms (median of the runs); dispatch = time inside PeekMessageA.\n\n");
   std::printf("%8s %5s | %9s %9s %9s | %9s %9s %9s %6s\n", "plain", "runs", "Encrypt", "Decrypt", "round",
               "dispatch", "non-disp", "ns/byte", "looks/");
-  std::printf("%8s %5s | %9s %9s %9s | %9s %9s %9s %6s\n", "bytes", "", "(registry)", "(registry)", "trip", "",
-              "", "(non-d.)", "group");
+  std::printf("%8s %5s | %9s %9s %9s | %9s %9s %9s %6s\n", "bytes", "", "(registry)", "(registry)", "trip",
+              "", "", "(non-d.)", "group");
   struct Row {
     std::size_t size;
     double encrypt, decrypt, dispatch, nonDispatch;
@@ -193,7 +193,8 @@ int main() {
     row.split[1] = Time(runs, [&] { enciphered = DesEngine::Create()->Encrypt(utf8, derived); });
     row.split[2] = Time(runs, [&] { base64 = Base64Encode(enciphered); });
     row.split[3] = Time(runs, [&] { PercentEscape(base64); });
-    row.split[4] = Time(runs, [&] { fromUtf8 = AsText(CharsetConverter(AsBytes(cipherText), "utf-8", "GBK")); });
+    row.split[4] =
+        Time(runs, [&] { fromUtf8 = AsText(CharsetConverter(AsBytes(cipherText), "utf-8", "GBK")); });
     row.split[5] = Time(runs, [&] { decoded = Base64Decode(fromUtf8); });
     row.split[6] = Time(runs, [&] { deciphered = DesEngine::Create()->Decrypt(decoded, derived); });
     row.split[7] = Time(runs, [&] { CharsetConverter(deciphered, "utf-8", "gbk"); });
@@ -209,7 +210,8 @@ int main() {
   }
 
   std::printf("\nSplit of the round trip in ms, the product's pieces called directly:\n");
-  const char* names[] = {"GBK>utf-8", "DES enc", "B64 enc", "escape", "utf-8>GBK", "B64 dec*", "DES dec", "utf-8>gbk"};
+  const char* names[] = {"GBK>utf-8", "DES enc",  "B64 enc", "escape",
+                         "utf-8>GBK", "B64 dec*", "DES dec", "utf-8>gbk"};
   std::printf("%8s |", "bytes");
   for (const char* name : names) std::printf(" %9s", name);
   std::printf(" | %9s\n", "dispatch");
@@ -226,7 +228,9 @@ int main() {
   double encryptRatio = (mib.encrypt / mib.size) / (kib.encrypt / kib.size);
   double decryptRatio = (mib.decrypt / mib.size) / (kib.decrypt / kib.size);
   std::printf("1 KiB round trip without dispatch: %.3f ms (target < 2 ms)\n", Milliseconds(kib.nonDispatch));
-  std::printf("time per byte, 1 MiB over 1 KiB: Encryption %.2fx, Decryption %.2fx, non-dispatch %.2fx (target <= 2x)\n",
-              encryptRatio, decryptRatio, perByteRatio);
+  std::printf(
+      "time per byte, 1 MiB over 1 KiB: Encryption %.2fx, Decryption %.2fx, non-dispatch %.2fx (target <= "
+      "2x)\n",
+      encryptRatio, decryptRatio, perByteRatio);
   return allRight ? 0 : 1;
 }

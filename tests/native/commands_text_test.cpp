@@ -82,8 +82,6 @@ TEST(PercentEscape, KeepsLettersAndDigitsAndEscapesEveryOtherByte) {
   for (const auto& c : cases) EXPECT_EQ(PercentEscape(c.input), c.expected) << c.input;
 }
 
-TEST(PercentEscape, StopsAtTheFirstZeroByte) {
-  EXPECT_EQ(PercentEscape(std::string("a+\0b", 4)), "a%2B");
-}
+TEST(PercentEscape, StopsAtTheFirstZeroByte) { EXPECT_EQ(PercentEscape(std::string("a+\0b", 4)), "a%2B"); }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST(WithoutStream, EveryConversionIsEmpty) {
       {"abc", "utf-8", "gbk"},
       {"", "GBK", "utf-8"},
   };
-  for (const auto& c : cases) EXPECT_TRUE(CharsetConverter(Bytes(c.input), c.source, c.target).empty()) << c.input;
+  for (const auto& c : cases)
+    EXPECT_TRUE(CharsetConverter(Bytes(c.input), c.source, c.target).empty()) << c.input;
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ class Plugin {
  public:
   Plugin() : module_(LoadLibraryA("Kestu.dll")) {
     if (!module_) return;
-    auto getCommand = reinterpret_cast<GetCommandFunction>(
-        reinterpret_cast<void*>(GetProcAddress(module_, "GetCommand")));
+    auto getCommand =
+        reinterpret_cast<GetCommandFunction>(reinterpret_cast<void*>(GetProcAddress(module_, "GetCommand")));
     if (!getCommand) return;
     encryption_ = *getCommand(0);
     decryption_ = *getCommand(1);
@@ -115,7 +115,8 @@ class Plugin {
   const CommandRecord* Decryption() const { return decryption_; }
 
   // parameterText null passes a null address.
-  static CallResult Call(const CommandRecord* command, const char* parameterText, std::size_t bufferSize = 1 << 16) {
+  static CallResult Call(const CommandRecord* command, const char* parameterText,
+                         std::size_t bufferSize = 1 << 16) {
     std::vector<char> buffer(bufferSize, kFill);
     CallResult result;
     BoxWatcher watcher;

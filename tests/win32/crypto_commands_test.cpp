@@ -24,9 +24,11 @@ const std::string kFullWidthSpace = "\xA1\xA1";
 // Windows's own GBK -> UTF-8, independent of the stream component.
 std::string GbkToUtf8(const std::string& gbk) {
   if (gbk.empty()) return std::string();
-  int wideLength = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
+  int wideLength =
+      MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wideLength);
+  MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), wide.data(),
+                      wideLength);
   int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
@@ -105,7 +107,8 @@ TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
   const char* texts[] = {nullptr, "", "abc", "abc,", "text,", "\xD6\xD0", ",", "abc\xD6,"};
   for (const auto* command : {plugin_.Encryption(), plugin_.Decryption()}) {
     for (const char* text : texts) {
-      SCOPED_TRACE(std::string(command->CommandName) + " of " + (text ? '"' + std::string(text) + '"' : "null"));
+      SCOPED_TRACE(std::string(command->CommandName) + " of " +
+                   (text ? '"' + std::string(text) + '"' : "null"));
       if (text && std::string(text) == ",") continue;  // one empty piece: see below
       CallResult call = Plugin::Call(command, text);
       EXPECT_TRUE(call.returnedBuffer);
@@ -257,7 +260,8 @@ TEST_F(CryptoCommands, WithoutStreamEncryptionEnciphersTheEmptyText) {
 
 TEST_F(CryptoCommands, WithoutStreamDecryptionDeliversTheEmptyText) {
   std::string cipherText = DirectEncrypt(kMark + "abc", "key");
-  for (const std::string& parameters : {cipherText + ",key", DirectEncrypt("", "key") + ",key", std::string("x,y")}) {
+  for (const std::string& parameters :
+       {cipherText + ",key", DirectEncrypt("", "key") + ",key", std::string("x,y")}) {
     CallResult call = Decrypt(parameters);
     ExpectPlainDelivery(call);
     EXPECT_EQ(call.delivered, "");
