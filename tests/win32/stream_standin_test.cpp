@@ -338,18 +338,38 @@ TEST_F(StreamStandIn, WriteOverwritesAtThePositionAndKeepsTheRest) {
   EXPECT_EQ(stream.ReadAll(), std::string("abX\0\0", 5));
 }
 
-TEST_F(StreamStandIn, WriteTakesTheArrayByReferenceToo) {
+// Script engines pass variables by reference; the values behind count.
+TEST_F(StreamStandIn, TakesArgumentsByReference) {
   DirectStream stream;
-  stream.MustPut(L"Type", com::Variant::Int32(1));
+  LONG binary = 1;
+  com::Variant typeByReference;
+  VARIANT* typeRaw = typeByReference.Receive();
+  typeRaw->vt = VT_BYREF | VT_I4;
+  typeRaw->plVal = &binary;
+  stream.MustPut(L"Type", typeByReference);
+  EXPECT_EQ(stream.Number(L"Type"), 1);
+
   stream.MustCall(L"Open");
   com::Variant bytes = BytesValue("\x01\x02\xFF");
-  com::Variant byReference;
-  VARIANT* raw = byReference.Receive();
+  com::Variant arrayByReference;
+  VARIANT* raw = arrayByReference.Receive();
   raw->vt = VT_BYREF | VT_ARRAY | VT_UI1;
   raw->pparray = const_cast<SAFEARRAY**>(&bytes.Get().parray);
-  stream.MustCall(L"Write", {&byReference});
+  stream.MustCall(L"Write", {&arrayByReference});
   stream.MustPut(L"Position", com::Variant::Int32(0));
   EXPECT_EQ(Hex(stream.ReadAll()), "01 02 FF");
+
+  stream.MustPut(L"Position", com::Variant::Int32(0));
+  stream.MustPut(L"Type", com::Variant::Int32(2));
+  com::Variant name = com::Variant::AnsiText("utf-8");
+  com::Variant nameByReference;
+  VARIANT* nameRaw = nameByReference.Receive();
+  nameRaw->vt = VT_BYREF | VT_BSTR;
+  nameRaw->pbstrVal = const_cast<BSTR*>(&name.Get().bstrVal);
+  stream.MustPut(L"Charset", nameByReference);
+  com::Variant charset;
+  EXPECT_EQ(stream.Get(L"Charset", &charset), S_OK);
+  EXPECT_EQ(WideOf(charset), L"utf-8");
 }
 
 TEST_F(StreamStandIn, WriteTextPutsTheMarkOnlyIntoAnEmptyStream) {
