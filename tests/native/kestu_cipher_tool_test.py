@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""The kestu-cipher tool: its input modes, --lines on a large file, and its
+error messages and exit codes.
+
+  kestu_cipher_tool_test.py PATH-TO-kestu-cipher
+"""
+import os
+import random
+import subprocess
+import sys
+import unittest
+
+TOOL = None
+
+EXIT_USAGE, EXIT_INVALID_INPUT, EXIT_NOT_DECIPHERABLE, EXIT_IO = 2, 3, 4, 5
+
+
+def run(*args, stdin=b"", stdout=subprocess.PIPE):
+    """Runs the tool with argument strings or bytes; stdin: bytes or an open descriptor."""
+    if isinstance(stdin, bytes):
+        done = subprocess.run([TOOL, *args], input=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    else:
+        done = subprocess.run([TOOL, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
+
+
+def ok(*args, stdin=b""):
+    code, out, err = run(*args, stdin=stdin)
+    if code != 0:
+        raise AssertionError("exit %d: %s" % (code, err))
+    return out
+
+
+class SingleText(unittest.TestCase):
+    def test_argument_stdin_and_dash_give_the_same_cipher_text(self):
+        from_argument = ok("encrypt", "--key", "密钥", "你好 world")
+        self.assertTrue(from_argument.endswith(b"\n"))
+        for stdin in ("你好 world".encode(), "你好 world\n".encode(), "你好 world\r\n".encode()):
+            self.assertEqual(ok("encrypt", "--key", "密钥", stdin=stdin), from_argument)
+            self.assertEqual(ok("encrypt", "--key=密钥", "-", stdin=stdin), from_argument)
+        self.assertEqual(ok("decrypt", "--key", "密钥", from_argument.strip()), "你好 world\n".encode())
+
+    def test_decrypt_accepts_the_escaped_and_the_unescaped_form(self):
+        cipher = ok("encrypt", "--key", "k", "some text for escapes ~~~~").strip().decode()
+        self.assertIn("%", cipher)
+        unescaped = cipher.replace("%2B", "+").replace("%2F", "/").replace("%3D", "=")
+        for text in (cipher, unescaped):
+            self.assertEqual(ok("decrypt", "--key", "k", text), b"some text for escapes ~~~~\n")
+
+    def test_gbk_and_utf8_callers_share_cipher_texts(self):
+        for form in ("command", "raw"):
+            utf8 = ok("encrypt", "--form", form, "--key", "中文", "测试")
+            gbk = ok("encrypt", "--form", form, "--encoding", "gbk", "--key", "中文".encode("gbk"),
+                     "测试".encode("gbk"))
+            self.assertEqual(utf8, gbk, form)
+            self.assertEqual(ok("decrypt", "--form", form, "--encoding", "gbk", "--key", "中文".encode("gbk"),
+                                utf8.strip()), "测试".encode("gbk") + b"\n")
+
+    def test_a_text_that_looks_like_an_option_after_double_dash(self):
+        cipher = ok("encrypt", "--key", "k", "--", "--lines").strip()
+        self.assertEqual(ok("decrypt", "--key", "k", "--", cipher), b"--lines\n")
+
+    def test_empty_text_and_empty_key(self):
+        cipher = ok("encrypt", "--key", "", "")
+        self.assertEqual(len(cipher.strip()), 14)  # 12 Base64 characters, one "=" escaped
+        self.assertEqual(ok("decrypt", "--key=", cipher.strip()), b"\n")
+
+
+class Lines(unittest.TestCase):
+    def lines(self, count):
+        rng = random.Random(7)
+        words = ["alpha", "中文", "测试", "密钥", "x+y/z=", "  spaced  ", "", "你好，世界", "0123456789"]
+        return [" ".join(rng.choice(words) for _ in range(rng.randint(0, 12))).strip() for _ in range(count)]
+
+    def test_many_lines_encrypt_line_by_line_and_come_back(self):
+        plain = self.lines(20000)
+        data = ("\n".join(plain[:10000]) + "\n" + "\r\n".join(plain[10000:])).encode()  # no final line end
+        for form in ("command", "raw"):
+            with self.subTest(form=form):
+                cipher = ok("encrypt", "--lines", "--form", form, "--key", "密钥", stdin=data)
+                cipher_lines = cipher.decode().split("\n")
+                self.assertEqual(cipher_lines[-1], "")
+                self.assertEqual(len(cipher_lines) - 1, len(plain))
+                for index in (0, 1, 9999, 10000, 19999):
+                    one = ok("encrypt", "--form", form, "--key", "密钥", "--", plain[index])
+                    self.assertEqual(cipher_lines[index] + "\n", one.decode(), index)
+                back = ok("decrypt", "--lines", "--form", form, "--key", "密钥", stdin=cipher)
+                self.assertEqual(back.decode().split("\n")[:-1], plain)
+
+    def test_an_empty_input_gives_no_lines(self):
+        self.assertEqual(ok("encrypt", "--lines", "--key", "k", stdin=b""), b"")
+
+    def test_a_bad_line_stops_with_its_number_after_the_good_ones(self):
+        code, out, err = run("encrypt", "--lines", "--key", "k", stdin=b"one\ntwo\nth\xffree\nfour\n")
+        self.assertEqual(code, EXIT_INVALID_INPUT)
+        self.assertIn("line 3:", err)
+        self.assertEqual(out.count(b"\n"), 2)
+
+    def test_a_deciphered_line_feed_cannot_be_written_one_per_line(self):
+        cipher = ok("encrypt", "--key", "k", "two\nlines")
+        self.assertEqual(ok("decrypt", "--key", "k", cipher.strip()), b"two\nlines\n")
+        code, _, err = run("decrypt", "--lines", "--key", "k", stdin=cipher)
+        self.assertEqual(code, EXIT_NOT_DECIPHERABLE)
+        self.assertIn("line 1:", err)
+
+
+class Errors(unittest.TestCase):
+    def check(self, args, expected_code, message, stdin=b""):
+        code, out, err = run(*args, stdin=stdin)
+        self.assertEqual(code, expected_code, (args, err))
+        self.assertIn(message, err, args)
+        self.assertTrue(err.startswith("kestu-cipher: "), err)
+        self.assertEqual(out, b"", args)
+
+    def test_usage(self):
+        cases = [
+            ([], "no action"),
+            (["scramble", "--key", "k", "x"], "unknown action"),
+            (["encrypt", "x"], "no key"),
+            (["encrypt", "--key"], "--key needs a value"),
+            (["encrypt", "--key", "k", "--form", "base64", "x"], "unknown form"),
+            (["encrypt", "--key", "k", "--encoding", "latin-1", "x"], "unknown encoding"),
+            (["encrypt", "--key", "k", "--verbose", "x"], "unknown option"),
+            (["encrypt", "--key", "k", "x", "y"], "more than one text"),
+            (["encrypt", "--lines", "--key", "k", "x"], "--lines reads"),
+        ]
+        for args, message in cases:
+            self.check(args, EXIT_USAGE, message)
+
+    def test_invalid_text_or_key(self):
+        cases = [
+            (["encrypt", "--key", "k", b"a\xffb"], "not valid in the declared encoding"),
+            (["encrypt", "--key", b"\xe4\xb8", "a"], "the key: "),
+            (["encrypt", "--encoding", "gbk", "--key", "k", b"\xd6"], "not valid in the declared encoding"),
+            (["encrypt", "--key", "k", "한국"], "GBK cannot hold"),
+            (["decrypt", "--key", "😀", "AAAA"], "the key: "),
+        ]
+        for args, message in cases:
+            self.check(args, EXIT_INVALID_INPUT, message)
+        self.check(["encrypt", "--key", "k"], EXIT_INVALID_INPUT, "zero byte", stdin=b"a\0b")
+
+    def test_not_decipherable(self):
+        raw = ok("encrypt", "--form", "raw", "--encoding", "gbk", "--key", "k", "中文".encode("gbk")).strip()
+        self.check(["decrypt", "--key", "k", raw], EXIT_NOT_DECIPHERABLE, "wrong key")
+        self.check(["decrypt", "--key", "k", "AAAA中文"], EXIT_NOT_DECIPHERABLE, "not a cipher text")
+
+    def test_unreadable_input(self):
+        directory = os.open("/", os.O_RDONLY)
+        try:
+            for args in (["encrypt", "--key", "k"], ["encrypt", "--lines", "--key", "k"]):
+                code, _, err = run(*args, stdin=directory)
+                self.assertEqual(code, EXIT_IO, args)
+                self.assertIn("cannot read the standard input", err)
+        finally:
+            os.close(directory)
+
+    def test_unwritable_output(self):
+        with open("/dev/full", "wb") as full:
+            code, _, err = run("encrypt", "--key", "k", "text", stdout=full)
+        self.assertEqual(code, EXIT_IO)
+        self.assertIn("cannot write the output", err)
+
+    def test_help_explains_the_forms(self):
+        code, out, _ = run("--help")
+        self.assertEqual(code, 0)
+        for word in (b"command", b"raw", b"--lines", b"--encoding", b"Exit codes"):
+            self.assertIn(word, out)
+
+
+if __name__ == "__main__":
+    TOOL = sys.argv.pop(1)
+    unittest.main(verbosity=1)
