@@ -19,10 +19,11 @@ std::size_t BuildFatalReport(int code, const char* message, char* out, std::size
 
 // Checks a 1-based index against an element count.
 inline void CheckOneBasedIndex(long long index, long long count) {
-  if (index < 1) [[unlikely]]
-    ReportIndexBelowFirst();
-  if (index > count) [[unlikely]]
+  // One unsigned comparison covers both ends on the path taken every time.
+  if (static_cast<unsigned long long>(index - 1) >= static_cast<unsigned long long>(count)) [[unlikely]] {
+    if (index < 1) ReportIndexBelowFirst();
     ReportIndexBeyondLast();
+  }
 }
 
 // Checks a 0-based index against an element count.

@@ -14,11 +14,11 @@ struct OneBasedArray {
 
   T& operator[](int index) {
     CheckOneBasedIndex(index, N);
-    return items[static_cast<std::size_t>(index - 1)];
+    return items[static_cast<std::size_t>(index) - 1];
   }
   const T& operator[](int index) const {
     CheckOneBasedIndex(index, N);
-    return items[static_cast<std::size_t>(index - 1)];
+    return items[static_cast<std::size_t>(index) - 1];
   }
 };
 
