@@ -13,15 +13,19 @@ void CopyTable(OneBasedArray<N>& array, const std::int32_t (&table)[N]) {
 
 // Byte j of an 8-byte block supplies bits 8(j-1)+1..8j, top bit first.
 void SpreadBlock(const std::uint8_t* bytes, BitArray<64>& bits) {
+#pragma GCC unroll 8
   for (int j = 1; j <= 8; ++j) {
     const int byte = bytes[j - 1];
+#pragma GCC unroll 8
     for (int k = 1; k <= 8; ++k) bits[8 * (j - 1) + k] = (byte >> (8 - k)) & 1;
   }
 }
 
 void GatherBlock(const BitArray<64>& bits, std::uint8_t* bytes) {
+#pragma GCC unroll 8
   for (int j = 1; j <= 8; ++j) {
     int byte = 0;
+#pragma GCC unroll 8
     for (int k = 1; k <= 8; ++k) byte = (byte << 1) | bits[8 * (j - 1) + k];
     bytes[j - 1] = static_cast<std::uint8_t>(byte);
   }
@@ -111,11 +115,13 @@ ByteArray DesEngine::ProcessBlocks(const ByteArray& data, int direction) const {
   BitArray<64> permuted;
   for (std::size_t i = 0; i < count; ++i) {
     SpreadBlock(data.data() + 8 * i, block);
+#pragma GCC unroll 64
     for (int k = 1; k <= 64; ++k) permuted[k] = block[Ip[k]];
     if (direction == 0)
       EncryptRounds(permuted);
     else
       DecryptRounds(permuted);
+#pragma GCC unroll 64
     for (int k = 1; k <= 64; ++k) block[k] = permuted[IpInverse[k]];
     GatherBlock(block, result.data() + 8 * i);
   }
@@ -133,34 +139,54 @@ void DesEngine::DecryptRounds(BitArray<64>& block) const {
 void DesEngine::Round(BitArray<64>& block, int roundNumber, bool swap) const {
   BitArray<32> left;
   BitArray<32> right;
+#pragma GCC unroll 32
   for (int k = 1; k <= 32; ++k) {
     left[k] = block[k];
     right[k] = block[32 + k];
   }
   const BitArray<32> savedRight = right;
 
-  BitArray<48> expanded;
+  // Checking the round key's first and last index up front lets the
+  // compiler see that the 46 between them are inside RoundKeys too.
   const int keyBase = (roundNumber - 1) * 48;
-  for (int k = 1; k <= 48; ++k) expanded[k] = right[Expansion[k]] ^ RoundKeys[keyBase + k];
+  CheckOneBasedIndex(keyBase + 1, RoundKeys.kCount);
+  CheckOneBasedIndex(keyBase + 48, RoundKeys.kCount);
 
+  // Expansion, key mixing and substitution box by box, so that each box's
+  // six bits are used while they are at hand.
+  BitArray<48> expanded;
   OneBasedArray<8> boxOutputs;
+#pragma GCC unroll 8
   for (int b = 1; b <= 8; ++b) {
     const int y = 6 * (b - 1);
-    const int index = 32 * expanded[y + 1] + 16 * expanded[y + 6] + 8 * expanded[y + 2] +
-                      4 * expanded[y + 3] + 2 * expanded[y + 4] + expanded[y + 5];
+#pragma GCC unroll 6
+    for (int k = y + 1; k <= y + 6; ++k) expanded[k] = right[Expansion[k]] ^ RoundKeys[keyBase + k];
+    const int index = 32 * expanded[y + 1] + 16 * expanded[y + 6] + 8 * expanded[y + 2] + 4 * expanded[y + 3] +
+                      2 * expanded[y + 4] + expanded[y + 5];
     boxOutputs[b] = SBoxes[(b - 1) * 64 + index + 1];
   }
 
   BitArray<32> function;
+#pragma GCC unroll 8
   for (int b = 1; b <= 8; ++b) {
+#pragma GCC unroll 4
     for (int k = 1; k <= 4; ++k) function[4 * (b - 1) + k] = (boxOutputs[b] >> (4 - k)) & 1;
   }
+#pragma GCC unroll 32
   for (int k = 1; k <= 32; ++k) right[k] = left[k] ^ function[PBox[k]];
 
-  const BitArray<32>& newLeft = swap ? savedRight : right;
-  const BitArray<32>& newRight = swap ? right : savedRight;
-  for (int k = 1; k <= 32; ++k) {
-    block[k] = newLeft[k];
-    block[32 + k] = newRight[k];
+  // Swapped: R0 goes left and R right. Unswapped: R left and R0 right.
+  if (swap) {
+#pragma GCC unroll 32
+    for (int k = 1; k <= 32; ++k) {
+      block[k] = savedRight[k];
+      block[32 + k] = right[k];
+    }
+  } else {
+#pragma GCC unroll 32
+    for (int k = 1; k <= 32; ++k) {
+      block[k] = right[k];
+      block[32 + k] = savedRight[k];
+    }
   }
 }
