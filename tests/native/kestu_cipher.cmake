@@ -8,3 +8,10 @@ kestu_add_test(kestu-cipher-api-test
 # The tool's command line, input modes, error paths and exit codes.
 add_test(NAME kestu-cipher-tool-test
   COMMAND python3 ${CMAKE_CURRENT_SOURCE_DIR}/kestu_cipher_tool_test.py $<TARGET_FILE:kestu-cipher>)
+
+# The header from plain C (linked by the C++ driver for the library's runtime).
+add_executable(kestu-cipher-c-test kestu_cipher_c_test.c)
+target_link_libraries(kestu-cipher-c-test PRIVATE kestu_companion)
+target_compile_options(kestu-cipher-c-test PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
+set_target_properties(kestu-cipher-c-test PROPERTIES LINKER_LANGUAGE CXX)
+add_test(NAME kestu-cipher-c-test COMMAND kestu-cipher-c-test)

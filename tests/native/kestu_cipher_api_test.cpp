@@ -21,9 +21,10 @@ struct Text {
 };
 
 const Text kAscii{"hello, world", "hello, world"};
-const Text kChinese{"\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95", "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4"};  // 中文测试
+const Text kChinese{"\xE4\xB8\xAD\xE6\x96\x87\xE6\xB5\x8B\xE8\xAF\x95",
+                    "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4"};  // 中文测试
 const Text kGreeting{"\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C",
-                     "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7"};  // 你好，世界
+                     "\xC4\xE3\xBA\xC3\xA3\xAC\xCA\xC0\xBD\xE7"};        // 你好，世界
 const Text kChineseKey{"\xE5\xAF\x86\xE9\x92\xA5", "\xC3\xDC\xD4\xBF"};  // 密钥
 const Text kEmpty{"", ""};
 const std::string kFullWidthSpaceUtf8 = "\xE3\x80\x80";  // 　 (GBK A1 A1)
@@ -59,16 +60,17 @@ std::string OracleDes(const std::string& bytes, const std::string& gbkKey, bool 
   if (encrypt) data.append(8 - bytes.size() % 8, static_cast<char>(8 - bytes.size() % 8));
   std::string out(data.size(), '\0');
   for (std::size_t i = 0; i < data.size(); i += 8)
-    DES_ecb_encrypt(reinterpret_cast<const_DES_cblock*>(data.data() + i), reinterpret_cast<DES_cblock*>(&out[i]),
-                    &schedule, encrypt ? DES_ENCRYPT : DES_DECRYPT);
+    DES_ecb_encrypt(reinterpret_cast<const_DES_cblock*>(data.data() + i),
+                    reinterpret_cast<DES_cblock*>(&out[i]), &schedule, encrypt ? DES_ENCRYPT : DES_DECRYPT);
   if (!encrypt) out.resize(out.size() - static_cast<unsigned char>(out.back()));
   return out;
 }
 
 std::string OracleBase64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+  int n =
+      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(n));
   return out;
 }
@@ -76,10 +78,14 @@ std::string OracleBase64(const std::string& bytes) {
 std::string OracleEscape(const std::string& base64) {
   std::string out;
   for (char c : base64) {
-    if (c == '+') out += "%2B";
-    else if (c == '/') out += "%2F";
-    else if (c == '=') out += "%3D";
-    else out += c;
+    if (c == '+')
+      out += "%2B";
+    else if (c == '/')
+      out += "%2F";
+    else if (c == '=')
+      out += "%3D";
+    else
+      out += c;
   }
   return out;
 }
@@ -110,7 +116,8 @@ Outcome Run(Call call, kestu_cipher_form form, kestu_cipher_encoding encoding, c
       call(form, encoding, text.data(), text.size(), key.data(), key.size(), nullptr, 0, &length);
   if (status != KESTU_CIPHER_OK && status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) return {status, {}};
   std::string out(length, '\0');
-  status = call(form, encoding, text.data(), text.size(), key.data(), key.size(), out.data(), out.size(), &length);
+  status =
+      call(form, encoding, text.data(), text.size(), key.data(), key.size(), out.data(), out.size(), &length);
   EXPECT_EQ(length, out.size());
   return {status, out};
 }
@@ -209,7 +216,8 @@ TEST(CompanionCipher, CommandDecryptionTrimsAndMarksWhatGbkLacks) {
 TEST(CompanionCipher, UndoesOnlyTheBase64Escapes) {
   std::string base64 = OracleBase64(OracleDes(kByteOrderMark + "x", "k", true));
   std::string lowerCase;
-  for (char c : base64) lowerCase += c == '+' ? std::string("%2b") : c == '/' ? "%2f" : c == '=' ? "%3d" : std::string(1, c);
+  for (char c : base64)
+    lowerCase += c == '+' ? std::string("%2b") : c == '/' ? "%2f" : c == '=' ? "%3d" : std::string(1, c);
   EXPECT_EQ(Decrypt(kCommand, kUtf8, lowerCase, "k").text, "x");
   // Any other escape reaches the decoder as it is and spoils the text.
   EXPECT_NE(Decrypt(kCommand, kUtf8, "%41" + base64, "k").text, "x");
@@ -224,14 +232,21 @@ TEST(CompanionCipher, RefusesInputItCannotTakeAsAScriptText) {
     std::string text, key;
     kestu_cipher_status expected;
   } cases[] = {
-      {"broken utf-8 text", kestu_cipher_encrypt, kCommand, kUtf8, "a\xFF", "k", KESTU_CIPHER_ERROR_INVALID_ENCODING},
-      {"cut utf-8 text", kestu_cipher_encrypt, kRaw, kUtf8, "\xE4\xB8", "k", KESTU_CIPHER_ERROR_INVALID_ENCODING},
-      {"overlong utf-8", kestu_cipher_encrypt, kCommand, kUtf8, "\xC0\xAF", "k", KESTU_CIPHER_ERROR_INVALID_ENCODING},
-      {"broken utf-8 key", kestu_cipher_encrypt, kCommand, kUtf8, "a", "\xE4", KESTU_CIPHER_ERROR_INVALID_ENCODING},
+      {"broken utf-8 text", kestu_cipher_encrypt, kCommand, kUtf8, "a\xFF", "k",
+       KESTU_CIPHER_ERROR_INVALID_ENCODING},
+      {"cut utf-8 text", kestu_cipher_encrypt, kRaw, kUtf8, "\xE4\xB8", "k",
+       KESTU_CIPHER_ERROR_INVALID_ENCODING},
+      {"overlong utf-8", kestu_cipher_encrypt, kCommand, kUtf8, "\xC0\xAF", "k",
+       KESTU_CIPHER_ERROR_INVALID_ENCODING},
+      {"broken utf-8 key", kestu_cipher_encrypt, kCommand, kUtf8, "a", "\xE4",
+       KESTU_CIPHER_ERROR_INVALID_ENCODING},
       {"cut gbk text", kestu_cipher_encrypt, kRaw, kGbk, "ab\xD6", "k", KESTU_CIPHER_ERROR_INVALID_ENCODING},
-      {"gbk byte FF", kestu_cipher_encrypt, kCommand, kGbk, "\xFF\xFF", "k", KESTU_CIPHER_ERROR_INVALID_ENCODING},
-      {"broken gbk key", kestu_cipher_decrypt, kCommand, kGbk, "AAAA", "\xD6", KESTU_CIPHER_ERROR_INVALID_ENCODING},
-      {"text outside gbk", kestu_cipher_encrypt, kCommand, kUtf8, kHangulUtf8, "k", KESTU_CIPHER_ERROR_NOT_IN_GBK},
+      {"gbk byte FF", kestu_cipher_encrypt, kCommand, kGbk, "\xFF\xFF", "k",
+       KESTU_CIPHER_ERROR_INVALID_ENCODING},
+      {"broken gbk key", kestu_cipher_decrypt, kCommand, kGbk, "AAAA", "\xD6",
+       KESTU_CIPHER_ERROR_INVALID_ENCODING},
+      {"text outside gbk", kestu_cipher_encrypt, kCommand, kUtf8, kHangulUtf8, "k",
+       KESTU_CIPHER_ERROR_NOT_IN_GBK},
       {"key outside gbk", kestu_cipher_encrypt, kRaw, kUtf8, "a", kEmojiUtf8, KESTU_CIPHER_ERROR_NOT_IN_GBK},
       {"zero byte in text", kestu_cipher_encrypt, kCommand, kUtf8, std::string("a\0b", 3), "k",
        KESTU_CIPHER_ERROR_ZERO_BYTE},
@@ -240,8 +255,8 @@ TEST(CompanionCipher, RefusesInputItCannotTakeAsAScriptText) {
       {"chinese cipher text", kestu_cipher_decrypt, kCommand, kUtf8, "AAAA" + kChinese.utf8, "k",
        KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT},
       // GBK plain text deciphered as if it were the command's UTF-8.
-      {"raw cipher text as command", kestu_cipher_decrypt, kCommand, kUtf8, OracleRawCipher(kChinese.gbk, "k"), "k",
-       KESTU_CIPHER_ERROR_UNDECODABLE},
+      {"raw cipher text as command", kestu_cipher_decrypt, kCommand, kUtf8,
+       OracleRawCipher(kChinese.gbk, "k"), "k", KESTU_CIPHER_ERROR_UNDECODABLE},
       {"raw plain text not gbk", kestu_cipher_decrypt, kRaw, kUtf8, OracleRawCipher("\xFF\xFE", "k"), "k",
        KESTU_CIPHER_ERROR_UNDECODABLE},
   };
@@ -269,8 +284,8 @@ TEST(CompanionCipher, ChecksItsArguments) {
             KESTU_CIPHER_ERROR_ARGUMENT);
   EXPECT_EQ(kestu_cipher_encrypt(kCommand, kUtf8, "a", 1, "k", 1, buffer, sizeof buffer, nullptr),
             KESTU_CIPHER_ERROR_ARGUMENT);
-  EXPECT_EQ(kestu_cipher_decrypt(static_cast<kestu_cipher_form>(7), kUtf8, "a", 1, "k", 1, buffer, sizeof buffer,
-                                 &length),
+  EXPECT_EQ(kestu_cipher_decrypt(static_cast<kestu_cipher_form>(7), kUtf8, "a", 1, "k", 1, buffer,
+                                 sizeof buffer, &length),
             KESTU_CIPHER_ERROR_ARGUMENT);
   EXPECT_EQ(kestu_cipher_decrypt(kRaw, static_cast<kestu_cipher_encoding>(-1), "a", 1, "k", 1, buffer,
                                  sizeof buffer, &length),
@@ -290,12 +305,14 @@ TEST(CompanionCipher, FillsOnlyWhatTheCallerGives) {
 
   std::vector<char> buffer(expected.size() + 2, '#');
   // One byte short: nothing is written.
-  EXPECT_EQ(kestu_cipher_encrypt(kCommand, kUtf8, "hello", 5, "k", 1, buffer.data(), expected.size() - 1, &length),
-            KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL);
+  EXPECT_EQ(
+      kestu_cipher_encrypt(kCommand, kUtf8, "hello", 5, "k", 1, buffer.data(), expected.size() - 1, &length),
+      KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL);
   EXPECT_EQ(std::string(buffer.data(), buffer.size()), std::string(buffer.size(), '#'));
   // Exactly the length: the result without a NUL.
-  EXPECT_EQ(kestu_cipher_encrypt(kCommand, kUtf8, "hello", 5, "k", 1, buffer.data(), expected.size(), &length),
-            KESTU_CIPHER_OK);
+  EXPECT_EQ(
+      kestu_cipher_encrypt(kCommand, kUtf8, "hello", 5, "k", 1, buffer.data(), expected.size(), &length),
+      KESTU_CIPHER_OK);
   EXPECT_EQ(std::string(buffer.data(), buffer.size()), expected + "##");
   // Room for more: the result and a NUL, nothing further.
   EXPECT_EQ(kestu_cipher_encrypt(kCommand, kUtf8, "hello", 5, "k", 1, buffer.data(), buffer.size(), &length),

@@ -44,7 +44,8 @@ const char kDirectDecryptName[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return bytes;
 }
 
@@ -92,8 +93,12 @@ class Plugin {
 
   // The script's Encryption(a,b) / Decryption(a,b). An empty key is reached
   // only with a third piece after it.
-  std::string Encryption(const std::string& text, const std::string& key) { return Command(encryption_, text, key); }
-  std::string Decryption(const std::string& text, const std::string& key) { return Command(decryption_, text, key); }
+  std::string Encryption(const std::string& text, const std::string& key) {
+    return Command(encryption_, text, key);
+  }
+  std::string Decryption(const std::string& text, const std::string& key) {
+    return Command(decryption_, text, key);
+  }
 
   std::string DirectEncrypt(const std::string& text, const std::string& key) {
     const char* result = encrypt_(text.c_str(), key.c_str());
@@ -105,7 +110,8 @@ class Plugin {
   }
 
  private:
-  std::string Command(char*(__stdcall* handler)(const char*, char*), const std::string& text, const std::string& key) {
+  std::string Command(char*(__stdcall* handler)(const char*, char*), const std::string& text,
+                      const std::string& key) {
     std::string parameters = text + "," + key + (key.empty() ? ",x" : "");
     std::vector<char> buffer(8 * parameters.size() + 4096, '\0');
     handler(parameters.c_str(), buffer.data());
@@ -156,9 +162,9 @@ int main(int argc, char** argv) {
       std::string key = FromHex(f[2]), text = FromHex(f[3]);
       const std::string& commandCipher = f[4];
       const std::string& rawCipher = f[5];
-      results << "pair\t" << f[1] << '\t' << plugin.Encryption(text, key) << '\t' << plugin.DirectEncrypt(text, key)
-              << '\t' << ToHex(plugin.Decryption(commandCipher, key)) << '\t'
-              << ToHex(plugin.DirectDecrypt(rawCipher, key)) << '\t'
+      results << "pair\t" << f[1] << '\t' << plugin.Encryption(text, key) << '\t'
+              << plugin.DirectEncrypt(text, key) << '\t' << ToHex(plugin.Decryption(commandCipher, key))
+              << '\t' << ToHex(plugin.DirectDecrypt(rawCipher, key)) << '\t'
               << Library(true, KESTU_CIPHER_FORM_COMMAND, text, key) << '\t'
               << Library(true, KESTU_CIPHER_FORM_RAW, text, key) << '\t'
               << Library(false, KESTU_CIPHER_FORM_COMMAND, commandCipher, key) << '\t'

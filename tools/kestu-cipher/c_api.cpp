@@ -15,9 +15,9 @@ using Request = kestu_cipher_status (*)(kestu_cipher_form, kestu_cipher_encoding
 
 bool ValidText(const char* text, size_t length) { return text != nullptr || length == 0; }
 
-kestu_cipher_status Run(Request request, kestu_cipher_form form, kestu_cipher_encoding encoding, const char* text,
-                        size_t textLength, const char* key, size_t keyLength, char* result, size_t resultCapacity,
-                        size_t* resultLength) {
+kestu_cipher_status Run(Request request, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                        const char* text, size_t textLength, const char* key, size_t keyLength, char* result,
+                        size_t resultCapacity, size_t* resultLength) {
   if (!resultLength) return KESTU_CIPHER_ERROR_ARGUMENT;
   *resultLength = 0;
   if (!ValidText(text, textLength) || !ValidText(key, keyLength) || !ValidText(result, resultCapacity))
@@ -61,17 +61,26 @@ extern "C" kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kest
 
 extern "C" const char* kestu_cipher_status_text(kestu_cipher_status status) {
   switch (status) {
-    case KESTU_CIPHER_OK: return "success";
-    case KESTU_CIPHER_ERROR_ARGUMENT: return "invalid argument";
-    case KESTU_CIPHER_ERROR_INVALID_ENCODING: return "the text or key is not valid in the declared encoding";
-    case KESTU_CIPHER_ERROR_NOT_IN_GBK: return "the text or key holds a character that GBK cannot hold";
-    case KESTU_CIPHER_ERROR_ZERO_BYTE: return "the text or key holds a zero byte";
-    case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT: return "not a cipher text: it holds characters outside ASCII";
+    case KESTU_CIPHER_OK:
+      return "success";
+    case KESTU_CIPHER_ERROR_ARGUMENT:
+      return "invalid argument";
+    case KESTU_CIPHER_ERROR_INVALID_ENCODING:
+      return "the text or key is not valid in the declared encoding";
+    case KESTU_CIPHER_ERROR_NOT_IN_GBK:
+      return "the text or key holds a character that GBK cannot hold";
+    case KESTU_CIPHER_ERROR_ZERO_BYTE:
+      return "the text or key holds a zero byte";
+    case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT:
+      return "not a cipher text: it holds characters outside ASCII";
     case KESTU_CIPHER_ERROR_UNDECODABLE:
       return "the deciphered bytes are not text: wrong key, or a cipher text of another form";
-    case KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL: return "the result buffer is too small";
-    case KESTU_CIPHER_ERROR_OUT_OF_MEMORY: return "out of memory";
-    case KESTU_CIPHER_ERROR_NO_CONVERTER: return "no conversion between GBK and UTF-8 on this system";
+    case KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL:
+      return "the result buffer is too small";
+    case KESTU_CIPHER_ERROR_OUT_OF_MEMORY:
+      return "out of memory";
+    case KESTU_CIPHER_ERROR_NO_CONVERTER:
+      return "no conversion between GBK and UTF-8 on this system";
   }
   return "unknown status";
 }

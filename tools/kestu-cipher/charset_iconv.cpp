@@ -86,22 +86,23 @@ Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& 
     return Conversion::kOk;
   }
   // GBK never takes more bytes than UTF-8 for the same text.
-  return Run(ThreadDescriptors().toGbk, utf8, utf8.size(), gbk,
-             [&](std::string_view rest, std::size_t& skip, std::string_view& replacement, Conversion& status) {
-               std::size_t length = Utf8CharacterLength(rest);
-               if (length == 0) {
-                 status = Conversion::kInvalid;
-                 return false;
-               }
-               if (unmappable == Unmappable::kReject) {
-                 status = Conversion::kUnmappable;
-                 return false;
-               }
-               // A character beyond U+FFFF is two UTF-16 units, and so two "?".
-               skip = length;
-               replacement = length == 4 ? "??" : "?";
-               return true;
-             });
+  return Run(
+      ThreadDescriptors().toGbk, utf8, utf8.size(), gbk,
+      [&](std::string_view rest, std::size_t& skip, std::string_view& replacement, Conversion& status) {
+        std::size_t length = Utf8CharacterLength(rest);
+        if (length == 0) {
+          status = Conversion::kInvalid;
+          return false;
+        }
+        if (unmappable == Unmappable::kReject) {
+          status = Conversion::kUnmappable;
+          return false;
+        }
+        // A character beyond U+FFFF is two UTF-16 units, and so two "?".
+        skip = length;
+        replacement = length == 4 ? "??" : "?";
+        return true;
+      });
 }
 
 Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {

@@ -17,7 +17,8 @@ Conversion ToWide(UINT codePage, std::string_view bytes, std::wstring& wide) {
   if (bytes.size() > INT_MAX / 2) return Conversion::kTooLarge;
   int count = static_cast<int>(bytes.size());
   int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), count, nullptr, 0);
-  if (length <= 0) return GetLastError() == ERROR_NO_UNICODE_TRANSLATION ? Conversion::kInvalid : Conversion::kUnavailable;
+  if (length <= 0)
+    return GetLastError() == ERROR_NO_UNICODE_TRANSLATION ? Conversion::kInvalid : Conversion::kUnavailable;
   wide.resize(static_cast<std::size_t>(length));
   MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), count, wide.data(), length);
   return Conversion::kOk;
@@ -26,7 +27,8 @@ Conversion ToWide(UINT codePage, std::string_view bytes, std::wstring& wide) {
 // UTF-16 to the code page. With `usedDefault` the conversion reports (and
 // the caller rejects) characters the code page lacks; without it they become
 // the code page's default character, exactly as the plugin converts.
-Conversion FromWide(UINT codePage, DWORD flags, std::wstring_view wide, std::string& bytes, BOOL* usedDefault) {
+Conversion FromWide(UINT codePage, DWORD flags, std::wstring_view wide, std::string& bytes,
+                    BOOL* usedDefault) {
   bytes.clear();
   if (wide.empty()) return Conversion::kOk;
   int count = static_cast<int>(wide.size());

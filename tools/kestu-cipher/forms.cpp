@@ -26,9 +26,12 @@ int HexValue(char c) {
 
 FormStatus StatusOf(Conversion conversion) {
   switch (conversion) {
-    case Conversion::kOk: return FormStatus::kOk;
-    case Conversion::kUnavailable: return FormStatus::kUnavailable;
-    default: return FormStatus::kUndecodable;
+    case Conversion::kOk:
+      return FormStatus::kOk;
+    case Conversion::kUnavailable:
+      return FormStatus::kUnavailable;
+    default:
+      return FormStatus::kUndecodable;
   }
 }
 
@@ -75,7 +78,8 @@ FormStatus DecryptCommandForm(std::string_view cipherText, std::string_view gbkK
 
   std::string plainBytes = DecryptText(base64, gbkKey);
   std::string_view deciphered = plainBytes;
-  if (deciphered.substr(0, kByteOrderMark.size()) == kByteOrderMark) deciphered.remove_prefix(kByteOrderMark.size());
+  if (deciphered.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    deciphered.remove_prefix(kByteOrderMark.size());
   std::string gbk;
   Conversion conversion = Utf8ToGbk(deciphered, Unmappable::kQuestionMark, gbk);
   if (conversion != Conversion::kOk) return StatusOf(conversion);

@@ -39,10 +39,7 @@
 extern "C" {
 #endif
 
-typedef enum kestu_cipher_form {
-  KESTU_CIPHER_FORM_COMMAND = 0,
-  KESTU_CIPHER_FORM_RAW = 1
-} kestu_cipher_form;
+typedef enum kestu_cipher_form { KESTU_CIPHER_FORM_COMMAND = 0, KESTU_CIPHER_FORM_RAW = 1 } kestu_cipher_form;
 
 typedef enum kestu_cipher_encoding {
   KESTU_CIPHER_ENCODING_UTF8 = 0,
@@ -85,9 +82,9 @@ kestu_cipher_status kestu_cipher_encrypt(kestu_cipher_form form, kestu_cipher_en
    and may be empty. A wrong key is not detected as such: it gives other
    text, or KESTU_CIPHER_ERROR_UNDECODABLE. */
 kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,
-                                         const char* cipher_text, size_t cipher_text_length,
-                                         const char* key, size_t key_length, char* result,
-                                         size_t result_capacity, size_t* result_length);
+                                         const char* cipher_text, size_t cipher_text_length, const char* key,
+                                         size_t key_length, char* result, size_t result_capacity,
+                                         size_t* result_length);
 
 /* A short English description of a status, never NULL. */
 const char* kestu_cipher_status_text(kestu_cipher_status status);

@@ -11,21 +11,30 @@ namespace {
 
 kestu_cipher_status StatusOf(Conversion conversion) {
   switch (conversion) {
-    case Conversion::kOk: return KESTU_CIPHER_OK;
-    case Conversion::kInvalid: return KESTU_CIPHER_ERROR_INVALID_ENCODING;
-    case Conversion::kUnmappable: return KESTU_CIPHER_ERROR_NOT_IN_GBK;
-    case Conversion::kTooLarge: return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
-    case Conversion::kUnavailable: return KESTU_CIPHER_ERROR_NO_CONVERTER;
+    case Conversion::kOk:
+      return KESTU_CIPHER_OK;
+    case Conversion::kInvalid:
+      return KESTU_CIPHER_ERROR_INVALID_ENCODING;
+    case Conversion::kUnmappable:
+      return KESTU_CIPHER_ERROR_NOT_IN_GBK;
+    case Conversion::kTooLarge:
+      return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
+    case Conversion::kUnavailable:
+      return KESTU_CIPHER_ERROR_NO_CONVERTER;
   }
   return KESTU_CIPHER_ERROR_NO_CONVERTER;
 }
 
 kestu_cipher_status StatusOf(FormStatus status) {
   switch (status) {
-    case FormStatus::kOk: return KESTU_CIPHER_OK;
-    case FormStatus::kNotCipherText: return KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT;
-    case FormStatus::kUndecodable: return KESTU_CIPHER_ERROR_UNDECODABLE;
-    case FormStatus::kUnavailable: return KESTU_CIPHER_ERROR_NO_CONVERTER;
+    case FormStatus::kOk:
+      return KESTU_CIPHER_OK;
+    case FormStatus::kNotCipherText:
+      return KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT;
+    case FormStatus::kUndecodable:
+      return KESTU_CIPHER_ERROR_UNDECODABLE;
+    case FormStatus::kUnavailable:
+      return KESTU_CIPHER_ERROR_NO_CONVERTER;
   }
   return KESTU_CIPHER_ERROR_NO_CONVERTER;
 }
@@ -67,8 +76,8 @@ kestu_cipher_status Encrypt(kestu_cipher_form form, kestu_cipher_encoding encodi
   return StatusOf(EncryptCommandForm(gbkText, gbkKey, result));
 }
 
-kestu_cipher_status Decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, std::string_view cipherText,
-                            std::string_view key, std::string& result) {
+kestu_cipher_status Decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,
+                            std::string_view cipherText, std::string_view key, std::string& result) {
   result.clear();
   std::string gbkCipherText, gbkKey, gbkText;
   kestu_cipher_status status = ScriptText(encoding, cipherText, gbkCipherText);

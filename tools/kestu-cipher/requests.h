@@ -13,7 +13,7 @@ namespace companion {
 kestu_cipher_status Encrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, std::string_view text,
                             std::string_view key, std::string& result);
 
-kestu_cipher_status Decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, std::string_view cipherText,
-                            std::string_view key, std::string& result);
+kestu_cipher_status Decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,
+                            std::string_view cipherText, std::string_view key, std::string& result);
 
 }  // namespace companion

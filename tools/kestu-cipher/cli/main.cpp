@@ -33,13 +33,17 @@ enum ExitCode {
 
 ExitCode ExitCodeOf(kestu_cipher_status status) {
   switch (status) {
-    case KESTU_CIPHER_OK: return kExitSuccess;
+    case KESTU_CIPHER_OK:
+      return kExitSuccess;
     case KESTU_CIPHER_ERROR_INVALID_ENCODING:
     case KESTU_CIPHER_ERROR_NOT_IN_GBK:
-    case KESTU_CIPHER_ERROR_ZERO_BYTE: return kExitInvalidInput;
+    case KESTU_CIPHER_ERROR_ZERO_BYTE:
+      return kExitInvalidInput;
     case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT:
-    case KESTU_CIPHER_ERROR_UNDECODABLE: return kExitNotDecipherable;
-    default: return kExitInternal;
+    case KESTU_CIPHER_ERROR_UNDECODABLE:
+      return kExitNotDecipherable;
+    default:
+      return kExitInternal;
   }
 }
 
@@ -52,9 +56,12 @@ std::optional<kestu_cipher_encoding> SystemEncoding() {
 #ifdef _WIN32
   // Command-line texts arrive in the ANSI code page.
   switch (GetACP()) {
-    case 936: return KESTU_CIPHER_ENCODING_GBK;
-    case CP_UTF8: return KESTU_CIPHER_ENCODING_UTF8;
-    default: return std::nullopt;
+    case 936:
+      return KESTU_CIPHER_ENCODING_GBK;
+    case CP_UTF8:
+      return KESTU_CIPHER_ENCODING_UTF8;
+    default:
+      return std::nullopt;
   }
 #else
   return KESTU_CIPHER_ENCODING_UTF8;
@@ -70,9 +77,9 @@ class Cipher {
     auto call = options_.action == Action::kEncrypt ? kestu_cipher_encrypt : kestu_cipher_decrypt;
     for (;;) {
       std::size_t length = 0;
-      kestu_cipher_status status = call(options_.form, options_.encoding, text.data(), text.size(),
-                                        options_.key.data(), options_.key.size(), buffer_.data(), buffer_.size(),
-                                        &length);
+      kestu_cipher_status status =
+          call(options_.form, options_.encoding, text.data(), text.size(), options_.key.data(),
+               options_.key.size(), buffer_.data(), buffer_.size(), &length);
       if (status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) {
         buffer_.resize(length + 1);
         continue;
@@ -97,7 +104,8 @@ int Fail(ExitCode code, const std::string& message) {
 }
 
 int FinishOutput() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return Fail(kExitInputOutput, "cannot write the output");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    return Fail(kExitInputOutput, "cannot write the output");
   return kExitSuccess;
 }
 
@@ -117,7 +125,8 @@ int RunLines(const Options& options, Cipher& cipher) {
     if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), where + kestu_cipher_status_text(status));
     // A line feed in a result would split it over two output lines.
     if (options.action == Action::kDecrypt && result.find('\n') != std::string_view::npos)
-      return Fail(kExitNotDecipherable, where + "the deciphered text holds a line feed, which --lines cannot carry");
+      return Fail(kExitNotDecipherable,
+                  where + "the deciphered text holds a line feed, which --lines cannot carry");
     if (!WriteLine(result)) return Fail(kExitInputOutput, "cannot write the output");
   }
   if (reader.Failed()) return Fail(kExitInputOutput, "cannot read the standard input");
@@ -129,7 +138,8 @@ int RunOne(const Options& options, Cipher& cipher) {
   if (options.text) {
     input = *options.text;
   } else {
-    if (!companion_cli::ReadAll(stdin, input)) return Fail(kExitInputOutput, "cannot read the standard input");
+    if (!companion_cli::ReadAll(stdin, input))
+      return Fail(kExitInputOutput, "cannot read the standard input");
     DropLineEnd(input);
   }
   std::string_view result;
@@ -162,8 +172,8 @@ int main(int argc, char** argv) {
   // The key is checked once, before any input is read.
   Cipher cipher(options);
   std::size_t length = 0;
-  kestu_cipher_status keyStatus = kestu_cipher_encrypt(options.form, options.encoding, "", 0, options.key.data(),
-                                                       options.key.size(), nullptr, 0, &length);
+  kestu_cipher_status keyStatus = kestu_cipher_encrypt(
+      options.form, options.encoding, "", 0, options.key.data(), options.key.size(), nullptr, 0, &length);
   if (keyStatus != KESTU_CIPHER_OK && keyStatus != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
     return Fail(ExitCodeOf(keyStatus), std::string("the key: ") + kestu_cipher_status_text(keyStatus));
 

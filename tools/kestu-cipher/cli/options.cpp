@@ -7,7 +7,8 @@ namespace companion_cli {
 namespace {
 
 // "--name VALUE" or "--name=VALUE"; advances index past what it takes.
-bool TakeValue(int argc, char** argv, int& index, std::string_view name, std::string& value, std::string& error) {
+bool TakeValue(int argc, char** argv, int& index, std::string_view name, std::string& value,
+               std::string& error) {
   std::string_view argument = argv[index];
   if (argument == name) {
     if (index + 1 >= argc) {
@@ -17,7 +18,8 @@ bool TakeValue(int argc, char** argv, int& index, std::string_view name, std::st
     value = argv[++index];
     return true;
   }
-  if (argument.size() > name.size() && argument.substr(0, name.size()) == name && argument[name.size()] == '=') {
+  if (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
+      argument[name.size()] == '=') {
     value = std::string(argument.substr(name.size() + 1));
     return true;
   }
