@@ -30,3 +30,8 @@ add_test(NAME kestu-cipher-agreement-test
           --native ${KESTU_NATIVE_CIPHER_TOOL} --work ${kestu_agreement_work}
           --windows-tool $<TARGET_FILE:kestu-cipher> --wine-run ${CMAKE_CROSSCOMPILING_EMULATOR})
 set_tests_properties(kestu-cipher-agreement-test PROPERTIES FIXTURES_REQUIRED kestu_cipher_results)
+
+# The Windows library's own conversions, without the plugin.
+kestu_add_test(kestu-cipher-windows-test
+  SOURCES kestu_cipher_windows_test.cpp
+  LIBRARIES kestu_companion)
