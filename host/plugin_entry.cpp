@@ -12,6 +12,11 @@
 #include "host/owned_text.h"
 #include "platform/executable_path.h"
 
+// Releases the C++ runtime's own lasting allocations (libstdc++).
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
 namespace {
 
 void RegisterCommands(ModuleState& module) {
@@ -48,7 +53,13 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
       PluginCleanup(module);
       // When the whole process is ending, other modules may already be gone:
       // leave COM alone then, as the system reclaims everything anyway.
-      if (!reserved) OleUninitialize();
+      if (!reserved) {
+        OleUninitialize();
+        // The statically linked C++ runtime keeps an emergency exception
+        // arena (about 19 KB) that nothing frees; without this every
+        // load and unload of the library would lose it.
+        __gnu_cxx::__freeres();
+      }
       break;
     default:
       break;

@@ -280,6 +280,7 @@ int CallCommand(const Options& options) {
   if (watcher) watcher->Stop();
 
   std::string result = buffer.DeliveredText();
+  bool untouched = buffer.Untouched();
   std::size_t touched = buffer.BytesTouchedBeyondText();
   bool returnedBuffer = returned == buffer.Address();
   if (options.textOnly) {
@@ -287,8 +288,12 @@ int CallCommand(const Options& options) {
   } else {
     Print("command: " + Shown(options, TextAt(record->name)) + " " + Shown(options, TextAt(record->prototype)) +
           "\n" + "parameter text: " + Shown(options, parameterText) + "\n" +
-          "result: " + Shown(options, result) + "\n" + "returned: " +
-          (returnedBuffer ? "the buffer address" : returned ? Hex32(returned) : "0") + "\n");
+          "result: " + (untouched ? std::string("(nothing written)") : Shown(options, result)) + "\n" +
+          "returned: " + (returnedBuffer ? "the buffer address" : returned ? Hex32(returned) : "0") + "\n");
+  }
+  if (!untouched && !buffer.HoldsNul()) {
+    Complain("the handler wrote no NUL into the buffer");
+    return kContractBroken;
   }
   if (returned && !returnedBuffer) {
     Complain("the handler returned " + Hex32(returned) + ", neither the buffer address " +

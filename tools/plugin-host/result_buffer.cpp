@@ -37,13 +37,21 @@ ResultBuffer::~ResultBuffer() {
   if (reservation_) VirtualFree(reservation_, 0, MEM_RELEASE);
 }
 
+bool ResultBuffer::Untouched() const {
+  for (std::size_t i = 0; i < capacity_; ++i)
+    if (static_cast<unsigned char>(start_[i]) != kFill) return false;
+  return true;
+}
+
+bool ResultBuffer::HoldsNul() const { return std::memchr(start_, '\0', capacity_) != nullptr; }
+
 std::string ResultBuffer::DeliveredText() const {
   const void* end = std::memchr(start_, '\0', capacity_);
-  std::size_t length = end ? static_cast<std::size_t>(static_cast<const char*>(end) - start_) : capacity_;
-  return std::string(start_, length);
+  return end ? std::string(start_, static_cast<std::size_t>(static_cast<const char*>(end) - start_)) : std::string();
 }
 
 std::size_t ResultBuffer::BytesTouchedBeyondText() const {
+  if (!HoldsNul()) return 0;
   std::size_t first = DeliveredText().size() + 1;
   std::size_t touched = 0;
   for (std::size_t i = first; i < capacity_; ++i)

@@ -18,7 +18,11 @@ class ResultBuffer {
   std::size_t Capacity() const { return capacity_; }
   bool Usable() const { return start_ != nullptr; }
 
-  // The text up to the first NUL (all of it if none was written).
+  // Whether the handler left every byte as it was.
+  bool Untouched() const;
+  // Whether a NUL ends a text somewhere in the buffer.
+  bool HoldsNul() const;
+  // The text before the first NUL (empty without one).
   std::string DeliveredText() const;
   // How many bytes after the text's NUL no longer hold the fill pattern.
   std::size_t BytesTouchedBeyondText() const;

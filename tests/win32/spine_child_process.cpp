@@ -1,0 +1,107 @@
+#include "tests/win32/spine_child_process.h"
+
+#include <mutex>
+
+namespace {
+
+constexpr DWORD kTimeLimitMs = 60000;
+
+// A temporary file the child writes and the parent reads afterwards.
+class CaptureFile {
+ public:
+  CaptureFile() {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    char name[MAX_PATH];
+    GetTempFileNameA(folder, "kst", 0, name);
+    path_ = name;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    handle_ = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  }
+  CaptureFile(const CaptureFile&) = delete;
+  CaptureFile& operator=(const CaptureFile&) = delete;
+  ~CaptureFile() {
+    Close();
+    DeleteFileA(path_.c_str());
+  }
+
+  HANDLE Handle() const { return handle_; }
+  void Close() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+  }
+  std::string Contents() const {
+    std::string bytes;
+    HANDLE file = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got) bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+  }
+
+ private:
+  std::string path_;
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+std::string BuildFolder() {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string self(path, length);
+  return self.substr(0, self.rfind('\\') + 1);
+}
+
+ChildRun RunChild(const std::string& program, const std::string& arguments) {
+  ChildRun run;
+  CaptureFile output, errors;
+  std::string commandLine = "\"";
+  commandLine.append(BuildFolder()).append(program).append("\" ").append(arguments);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = output.Handle();
+  startup.hStdError = errors.Handle();
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return run;
+  run.started = true;
+  {
+    std::mutex seenLock;
+    BoxWatcher watcher(process.dwProcessId, [&](const SeenBox& box) {
+      std::lock_guard<std::mutex> hold(seenLock);
+      run.boxes.push_back(box);
+    });
+    run.finished = WaitForSingleObject(process.hProcess, kTimeLimitMs) == WAIT_OBJECT_0;
+    if (!run.finished) TerminateProcess(process.hProcess, 1);
+    watcher.Stop();
+  }
+  GetExitCodeProcess(process.hProcess, &run.exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  output.Close();
+  errors.Close();
+  run.output = output.Contents();
+  run.errors = errors.Contents();
+  return run;
+}
+
+std::string GbkToUtf8(const std::string& gbk) {
+  if (gbk.empty()) return gbk;
+  int wideLength = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()),
+                                       nullptr, 0);
+  if (wideLength <= 0) return "<not GBK>";
+  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+  MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wideLength);
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
+  return utf8;
+}

@@ -1,0 +1,359 @@
+// The plugin as the host meets it: loaded with LoadLibrary, discovered
+// through its exports, its records read as the host reads them.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Handler = char*(__stdcall*)(const char* parameterText, char* resultBuffer);
+
+// The host's view of one command: four 32-bit fields.
+struct Record {
+  const char* name;
+  const char* prototype;
+  Handler handler;
+  std::int32_t parameterCount;
+};
+static_assert(sizeof(Record) == 16);
+
+using TextExport = const char* (*)();
+using NumberExport = std::int32_t (*)();
+using CommandExport = Record** (__stdcall*)(std::int32_t);
+
+// "Kestu软件管理系统插件" and its NUL: 22 bytes.
+constexpr char kDescription[] = "Kestu\xC8\xED\xBC\xFE\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\xB2\xE5\xBC\xFE";
+static_assert(sizeof kDescription == 22);
+
+// "DES标准加密", "DES标准解密"
+constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
+constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
+
+std::string PluginPath() {
+  char path[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string self(path, length);
+  return self.substr(0, self.rfind('\\') + 1) + "Kestu.dll";
+}
+
+template <class Routine>
+Routine ExportOf(HMODULE module, const char* name) {
+  return reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// Calls a routine with 32-bit arguments pushed as for stdcall and cdecl alike,
+// and returns how many argument bytes it left on the stack (0 for stdcall).
+extern "C" std::uint32_t ProbeArgumentCleanup(const void* routine, std::uint32_t count,
+                                              const std::uint32_t* arguments);
+asm(".text\n"
+    ".globl _ProbeArgumentCleanup\n"
+    "_ProbeArgumentCleanup:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %esi\n"
+    "  pushl %edi\n"
+    "  pushl %ebx\n"
+    "  movl %esp, %esi\n"  // the stack before the arguments
+    "  movl 12(%ebp), %ecx\n"
+    "  movl 16(%ebp), %edx\n"
+    "1:\n"
+    "  testl %ecx, %ecx\n"
+    "  jz 2f\n"
+    "  decl %ecx\n"
+    "  pushl (%edx,%ecx,4)\n"
+    "  jmp 1b\n"
+    "2:\n"
+    "  call *8(%ebp)\n"
+    "  movl %esi, %eax\n"
+    "  subl %esp, %eax\n"
+    "  movl %esi, %esp\n"
+    "  popl %ebx\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebp\n"
+    "  ret\n");
+
+std::uint32_t BytesLeftOnStack(const void* routine, std::uint32_t first, std::uint32_t second, int count) {
+  const std::uint32_t arguments[] = {first, second};
+  return ProbeArgumentCleanup(routine, static_cast<std::uint32_t>(count), arguments);
+}
+
+class LoadedPlugin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    module_ = LoadLibraryA(PluginPath().c_str());
+    ASSERT_NE(module_, nullptr) << PluginPath() << " error " << GetLastError();
+    getCommand_ = ExportOf<CommandExport>(module_, "GetCommand");
+    ASSERT_NE(getCommand_, nullptr);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+  }
+
+  HMODULE module_ = nullptr;
+  CommandExport getCommand_ = nullptr;
+};
+
+TEST_F(LoadedPlugin, ReportsFiveCommandsAndFormatVersionThree) {
+  auto count = ExportOf<NumberExport>(module_, "GetCommandCount");
+  auto version = ExportOf<NumberExport>(module_, "GetFormatVersion");
+  ASSERT_TRUE(count && version);
+  EXPECT_EQ(count(), 5);
+  EXPECT_EQ(version(), 3);
+}
+
+TEST_F(LoadedPlugin, EachDescriptionCallReturnsAFreshCopy) {
+  auto describe = ExportOf<TextExport>(module_, "GetPluginDescription");
+  ASSERT_NE(describe, nullptr);
+  const char* first = describe();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::memcmp(first, kDescription, sizeof kDescription), 0);
+  std::string firstText(first);
+  const char* second = describe();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::memcmp(second, kDescription, sizeof kDescription), 0);
+  EXPECT_EQ(firstText, std::string(second));
+  const char* third = describe();
+  EXPECT_NE(third, second);
+  EXPECT_EQ(std::memcmp(third, kDescription, sizeof kDescription), 0);
+}
+
+TEST_F(LoadedPlugin, SlotsAreContiguousAndHoldTheRecordsInOrder) {
+  struct Expected {
+    const char* name;
+    std::string prototype;  // exact bytes
+    std::int32_t parameterCount;
+  } table[] = {
+      {"Encryption", "Encryption(a,b)", 2},
+      {"Decryption", "Decryption(a,b)", 2},
+      {"Orvak_GetDate", "\xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4()", 0},  // "取系统时间()"
+      {"Orvak_GetCpuId", "\xC8\xA1" "CpuID()", 0},                         // "取CpuID()"
+      {"Orvak_FileMD5", "\xC8\xA1\xD7\xD4\xC9\xED" "MD5()", 0},            // "取自身MD5()"
+  };
+  ASSERT_EQ(table[2].prototype.size(), 12u);
+  ASSERT_EQ(table[3].prototype.size(), 9u);
+  ASSERT_EQ(table[4].prototype.size(), 11u);
+
+  Record** firstSlot = getCommand_(0);
+  ASSERT_NE(firstSlot, nullptr);
+  std::vector<const Record*> seen;
+  for (std::int32_t i = 0; i < 5; ++i) {
+    Record** slot = getCommand_(i);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot), reinterpret_cast<std::uintptr_t>(firstSlot) + 4u * i);
+    EXPECT_EQ(getCommand_(i), slot) << "the slot address stays the same";
+    const Record* record = *slot;
+    ASSERT_NE(record, nullptr) << i;
+    ASSERT_NE(record->name, nullptr) << i;
+    ASSERT_NE(record->prototype, nullptr) << i;
+    EXPECT_STREQ(record->name, table[i].name);
+    EXPECT_EQ(std::string(record->prototype), table[i].prototype) << i;
+    EXPECT_NE(record->handler, nullptr) << i;
+    EXPECT_EQ(record->parameterCount, table[i].parameterCount) << i;
+    seen.push_back(record);
+  }
+  // Five records of their own, each with its own texts.
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    for (std::size_t j = i + 1; j < seen.size(); ++j) {
+      EXPECT_NE(seen[i], seen[j]);
+      EXPECT_NE(seen[i]->name, seen[j]->name);
+      EXPECT_NE(seen[i]->handler, seen[j]->handler) << i << " " << j;
+    }
+}
+
+TEST_F(LoadedPlugin, InformationRecordsHoldTheExportedHandlers) {
+  for (std::int32_t i = 2; i < 5; ++i) {
+    const Record* record = *getCommand_(i);
+    void* exported = reinterpret_cast<void*>(GetProcAddress(module_, record->name));
+    ASSERT_NE(exported, nullptr) << record->name;
+    EXPECT_EQ(reinterpret_cast<void*>(record->handler), exported) << record->name;
+  }
+  // The two cipher commands are reached through the registry only, but
+  // their handlers are the plugin's own code like the rest.
+  for (std::int32_t i = 0; i < 5; ++i) {
+    MEMORY_BASIC_INFORMATION region{};
+    ASSERT_NE(VirtualQuery(reinterpret_cast<void*>((*getCommand_(i))->handler), &region, sizeof region), 0u);
+    EXPECT_EQ(region.AllocationBase, static_cast<void*>(module_)) << i;
+  }
+}
+
+// The export directory as the loader sees it.
+std::vector<std::string> ExportNames(HMODULE module) {
+  auto* base = reinterpret_cast<const unsigned char*>(module);
+  auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& entry = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  std::vector<std::string> names;
+  if (!entry.VirtualAddress) return names;
+  auto* directory = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + entry.VirtualAddress);
+  auto* nameTable = reinterpret_cast<const DWORD*>(base + directory->AddressOfNames);
+  for (DWORD i = 0; i < directory->NumberOfNames; ++i)
+    names.emplace_back(reinterpret_cast<const char*>(base + nameTable[i]));
+  return names;
+}
+
+TEST_F(LoadedPlugin, ExportsExactlyTheNineNamesSortedByByteValue) {
+  std::vector<std::string> expected = {kEncryptExport,   kDecryptExport,         "GetCommand",
+                                       "GetCommandCount", "GetFormatVersion",     "GetPluginDescription",
+                                       "Orvak_FileMD5",   "Orvak_GetCpuId",       "Orvak_GetDate"};
+  EXPECT_EQ(ExportNames(module_), expected);
+  EXPECT_NE(GetProcAddress(module_, kEncryptExport), GetProcAddress(module_, kDecryptExport));
+}
+
+TEST_F(LoadedPlugin, RoutinesWithArgumentsRemoveThemThemselves) {
+  static char buffer[64 * 1024];
+  EXPECT_EQ(BytesLeftOnStack(reinterpret_cast<void*>(getCommand_), 0, 0, 1), 0u) << "GetCommand";
+  for (std::int32_t i = 2; i < 5; ++i) {
+    const Record* record = *getCommand_(i);
+    EXPECT_EQ(BytesLeftOnStack(reinterpret_cast<void*>(record->handler), 0,
+                               static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)), 2),
+              0u)
+        << record->name;
+  }
+  static const char text[] = "abc";
+  for (const char* name : {kEncryptExport, kDecryptExport}) {
+    void* routine = reinterpret_cast<void*>(GetProcAddress(module_, name));
+    ASSERT_NE(routine, nullptr);
+    auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text));
+    EXPECT_EQ(BytesLeftOnStack(routine, address, address, 2), 0u);
+  }
+}
+
+// --- the date command ---
+
+struct DateFields {
+  int year, month, day, hour, minute, second;
+};
+
+// Parses "Y-M-D h:m:s" written with "%d" and nothing else; false otherwise.
+bool ParseDate(const std::string& text, DateFields& date) {
+  int used = 0;
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d%n", &date.year, &date.month, &date.day, &date.hour,
+                  &date.minute, &date.second, &used) != 6)
+    return false;
+  char again[64];
+  std::snprintf(again, sizeof again, "%d-%d-%d %d:%d:%d", date.year, date.month, date.day, date.hour,
+                date.minute, date.second);
+  return used == static_cast<int>(text.size()) && text == again;
+}
+
+// Whole seconds since 1601 for a local date and time.
+long long SecondsOf(const SYSTEMTIME& time) {
+  SYSTEMTIME whole = time;
+  whole.wMilliseconds = 0;
+  FILETIME file;
+  if (!SystemTimeToFileTime(&whole, &file)) return -1;
+  return static_cast<long long>((static_cast<unsigned long long>(file.dwHighDateTime) << 32) |
+                                file.dwLowDateTime) /
+         10000000LL;
+}
+
+TEST(DateText, ParserAcceptsOnlyUnpaddedFields) {
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"2024-3-5 9:7:3", true},       {"2024-12-31 23:59:59", true}, {"2025-1-1 0:0:0", true},
+      {"2024-03-05 09:07:03", false}, {"2024-3-5  9:7:3", false},    {"2024-3-5 9:7:3 ", false},
+      {"2024-3-5T9:7:3", false},      {"2024-3-5 9:7", false},
+  };
+  for (const auto& c : cases) {
+    DateFields date;
+    EXPECT_EQ(ParseDate(c.text, date), c.valid) << c.text;
+  }
+}
+
+TEST_F(LoadedPlugin, DateIsTheLocalClockWithoutPaddingWhateverTheParameters) {
+  auto exported = ExportOf<Handler>(module_, "Orvak_GetDate");
+  ASSERT_NE(exported, nullptr);
+  const char* parameters[] = {nullptr, "", "1,2,3", "\xD6\xD0\xCE\xC4"};  // the last: "中文"
+  for (const char* parameterText : parameters) {
+    char buffer[64];
+    std::memset(buffer, 'Z', sizeof buffer);
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    char* returned = exported(parameterText, buffer);
+    GetLocalTime(&after);
+    EXPECT_EQ(returned, buffer);
+    std::string text(buffer, strnlen(buffer, sizeof buffer));
+    ASSERT_LT(text.size(), sizeof buffer);
+    EXPECT_GE(text.size(), 14u);
+    EXPECT_LE(text.size(), 19u);
+    EXPECT_EQ(buffer[text.size() + 1], 'Z') << "nothing beyond the text and its NUL";
+    DateFields date;
+    ASSERT_TRUE(ParseDate(text, date)) << text;
+    SYSTEMTIME read{};
+    read.wYear = static_cast<WORD>(date.year);
+    read.wMonth = static_cast<WORD>(date.month);
+    read.wDay = static_cast<WORD>(date.day);
+    read.wHour = static_cast<WORD>(date.hour);
+    read.wMinute = static_cast<WORD>(date.minute);
+    read.wSecond = static_cast<WORD>(date.second);
+    long long seconds = SecondsOf(read);
+    ASSERT_GE(seconds, 0) << text << " is no valid date";
+    EXPECT_GE(seconds, SecondsOf(before) - 1) << text;
+    EXPECT_LE(seconds, SecondsOf(after) + 1) << text;
+  }
+}
+
+// --- load and unload ---
+
+// Committed private memory: the system's figure where it keeps one (Wine
+// reports 0), else the sum over the address space's private regions.
+SIZE_T PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  if (K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                              sizeof counters) &&
+      counters.PrivateUsage)
+    return counters.PrivateUsage;
+  SIZE_T total = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (const char* address = nullptr; VirtualQuery(address, &region, sizeof region) == sizeof region;) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+    if (next <= address) break;
+    address = next;
+  }
+  return total;
+}
+
+// One load, the host's discovery and a date call, one unload.
+void LoadUseUnload() {
+  HMODULE module = LoadLibraryA(PluginPath().c_str());
+  ASSERT_NE(module, nullptr);
+  auto describe = ExportOf<TextExport>(module, "GetPluginDescription");
+  auto count = ExportOf<NumberExport>(module, "GetCommandCount");
+  auto getCommand = ExportOf<CommandExport>(module, "GetCommand");
+  ASSERT_TRUE(describe && count && getCommand);
+  describe();
+  describe();
+  ASSERT_EQ(count(), 5) << "each load builds the table afresh";
+  char buffer[64];
+  for (std::int32_t i = 0; i < 5; ++i) ASSERT_NE(*getCommand(i), nullptr);
+  (*getCommand(2))->handler(nullptr, buffer);
+  FreeLibrary(module);
+  ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr) << "the library stayed loaded";
+}
+
+TEST(LoadAndUnload, ThousandCyclesKeepPrivateMemoryStable) {
+  ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr);
+  for (int i = 0; i < 50; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
+  SIZE_T before = PrivateBytes();
+  ASSERT_GT(before, 0u) << "no memory figures from the platform";
+  for (int i = 0; i < 1000; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
+  SIZE_T after = PrivateBytes();
+  long long growth = static_cast<long long>(after) - static_cast<long long>(before);
+  std::printf("private bytes before %lu, after %lu, growth %lld\n", static_cast<unsigned long>(before),
+              static_cast<unsigned long>(after), growth);
+  EXPECT_LT(growth, 1 << 20);
+}
+
+}  // namespace
