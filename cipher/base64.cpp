@@ -19,74 +19,91 @@ constexpr std::array<std::int8_t, 256> MakeValues() {
 }
 constexpr std::array<std::int8_t, 256> kValues = MakeValues();
 
-bool IsLeadByte(std::uint8_t byte) { return byte >= 128; }
+bool IsLeadByte(char byte) { return static_cast<std::uint8_t>(byte) >= 128; }
 
 // Drops spaces and full-width spaces (A1 A1), scanning by GBK characters:
 // a byte of 128..255 takes the next byte with it, and one left last is dropped.
 std::string DropSpaces(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
+  std::string kept(text.size(), '\0');
+  std::size_t length = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (!IsLeadByte(byte)) {
-      if (byte != ' ') kept.push_back(text[i]);
+    if (!IsLeadByte(text[i])) {
+      if (text[i] != ' ') kept[length++] = text[i];
       ++i;
     } else if (i + 1 < text.size()) {
-      if (!(byte == 0xA1 && static_cast<std::uint8_t>(text[i + 1]) == 0xA1)) kept.append(text.substr(i, 2));
+      if (!(text[i] == '\xA1' && text[i + 1] == '\xA1')) {
+        kept[length++] = text[i];
+        kept[length++] = text[i + 1];
+      }
       i += 2;
     } else {
       ++i;
     }
   }
+  kept.resize(length);
   return kept;
 }
 
 // Drops every CR LF pair that begins a character, scanning the same way.
 std::string DropLineBreaks(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
+  std::string kept(text.size(), '\0');
+  std::size_t length = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const std::size_t width = IsLeadByte(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size() ? 2 : 1;
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
       i += 2;
       continue;
     }
-    kept.append(text.substr(i, width));
-    i += width;
+    const bool pair = IsLeadByte(text[i]) && i + 1 < text.size();
+    kept[length++] = text[i++];
+    if (pair) kept[length++] = text[i++];
   }
+  kept.resize(length);
   return kept;
+}
+
+// Whether the cleaning passes could change the text at all.
+bool NeedsCleaning(std::string_view text) {
+  for (char c : text) {
+    if (c == ' ' || c == '\r' || IsLeadByte(c)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 TextValue Base64Encode(const ByteArray& bytes) {
-  TextValue text;
-  text.reserve((bytes.size() + 2) / 3 * 4);
-  const std::size_t whole = bytes.size() - bytes.size() % 3;
-  auto appendGroup = [&text](unsigned b1, unsigned b2, unsigned b3) {
-    text.push_back(kAlphabet[b1 >> 2]);
-    text.push_back(kAlphabet[(b1 & 3) << 4 | b2 >> 4]);
-    text.push_back(kAlphabet[(b2 & 15) << 2 | b3 >> 6]);
-    text.push_back(kAlphabet[b3 & 63]);
+  TextValue text((bytes.size() + 2) / 3 * 4, '\0');
+  char* out = text.data();
+  auto putGroup = [&out](unsigned b1, unsigned b2, unsigned b3) {
+    out[0] = kAlphabet[b1 >> 2];
+    out[1] = kAlphabet[(b1 & 3) << 4 | b2 >> 4];
+    out[2] = kAlphabet[(b2 & 15) << 2 | b3 >> 6];
+    out[3] = kAlphabet[b3 & 63];
+    out += 4;
   };
-  for (std::size_t i = 0; i < whole; i += 3) appendGroup(bytes[i], bytes[i + 1], bytes[i + 2]);
+  const std::size_t whole = bytes.size() - bytes.size() % 3;
+  for (std::size_t i = 0; i < whole; i += 3) putGroup(bytes[i], bytes[i + 1], bytes[i + 2]);
   const std::size_t rest = bytes.size() - whole;
   if (rest == 1) {
-    appendGroup(bytes[whole], 0, 0);
-    text[text.size() - 2] = kPad;
-    text[text.size() - 1] = kPad;
+    putGroup(bytes[whole], 0, 0);
+    out[-2] = kPad;
+    out[-1] = kPad;
   } else if (rest == 2) {
-    appendGroup(bytes[whole], bytes[whole + 1], 0);
-    text[text.size() - 1] = kPad;
+    putGroup(bytes[whole], bytes[whole + 1], 0);
+    out[-1] = kPad;
   }
   return text;
 }
 
 ByteArray Base64Decode(std::string_view text) {
-  const std::string cleaned = DropLineBreaks(DropSpaces(text));
+  std::string cleanedCopy;
+  std::string_view cleaned = text;
+  if (NeedsCleaning(text)) {
+    cleanedCopy = DropLineBreaks(DropSpaces(text));
+    cleaned = cleanedCopy;
+  }
   const std::size_t groups = (cleaned.size() + 3) / 4;
-  ByteArray bytes;
-  bytes.reserve(3 * groups);
+  ByteArray bytes(3 * groups);
   // Values left behind by a group that stopped early carry into the next.
   unsigned v[5] = {};
   int stop = 5;
@@ -107,9 +124,9 @@ ByteArray Base64Decode(std::string_view text) {
       stop = p;
       break;
     }
-    bytes.push_back(static_cast<std::uint8_t>(v[1] << 2 | v[2] >> 4));
-    bytes.push_back(static_cast<std::uint8_t>(v[2] << 4 | v[3] >> 2));
-    bytes.push_back(static_cast<std::uint8_t>(v[3] << 6 | v[4]));
+    bytes[3 * g] = static_cast<std::uint8_t>(v[1] << 2 | v[2] >> 4);
+    bytes[3 * g + 1] = static_cast<std::uint8_t>(v[2] << 4 | v[3] >> 2);
+    bytes[3 * g + 2] = static_cast<std::uint8_t>(v[3] << 6 | v[4]);
     platform::DispatchWaitingMessages();
   }
   if (groups > 0 && stop < 5) {

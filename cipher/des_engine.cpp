@@ -161,8 +161,8 @@ void DesEngine::Round(BitArray<64>& block, int roundNumber, bool swap) const {
     const int y = 6 * (b - 1);
 #pragma GCC unroll 6
     for (int k = y + 1; k <= y + 6; ++k) expanded[k] = right[Expansion[k]] ^ RoundKeys[keyBase + k];
-    const int index = 32 * expanded[y + 1] + 16 * expanded[y + 6] + 8 * expanded[y + 2] + 4 * expanded[y + 3] +
-                      2 * expanded[y + 4] + expanded[y + 5];
+    const int index = 32 * expanded[y + 1] + 16 * expanded[y + 6] + 8 * expanded[y + 2] +
+                      4 * expanded[y + 3] + 2 * expanded[y + 4] + expanded[y + 5];
     boxOutputs[b] = SBoxes[(b - 1) * 64 + index + 1];
   }
 
