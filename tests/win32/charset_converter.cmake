@@ -19,3 +19,10 @@ add_test(NAME charset-converter-stream-disabled-test
          COMMAND charset-converter-test --gtest_filter=WithoutStream*)
 set_tests_properties(charset-converter-stream-disabled-test PROPERTIES
   ENVIRONMENT "KESTU_STANDINS=none;KESTU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-nostream;WINEDLLOVERRIDES=msado15=d")
+
+# The prefix without a stream component is stopped after its last user.
+add_test(NAME nostream-prefix-stop COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run --stop)
+set_tests_properties(nostream-prefix-stop PROPERTIES
+  ENVIRONMENT "KESTU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-nostream" FIXTURES_CLEANUP nostream-prefix)
+set_tests_properties(charset-converter-without-stream-test charset-converter-stream-disabled-test PROPERTIES
+  FIXTURES_REQUIRED nostream-prefix)

@@ -10,6 +10,7 @@ add_test(NAME crypto-commands-test COMMAND crypto-commands-test --gtest_filter=-
 add_test(NAME crypto-commands-without-stream-test COMMAND crypto-commands-test --gtest_filter=*WithoutStream*)
 set_tests_properties(crypto-commands-without-stream-test PROPERTIES
   ENVIRONMENT "KESTU_STANDINS=none;KESTU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix-nostream")
+set_tests_properties(crypto-commands-without-stream-test PROPERTIES FIXTURES_REQUIRED nostream-prefix)
 
 # The independent check: the calls run under Wine, the expected values come
 # from OpenSSL and Python on the build machine.
