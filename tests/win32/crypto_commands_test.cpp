@@ -104,12 +104,12 @@ TEST_F(CryptoCommands, RegistryListsBothCommandsFirst) {
 }
 
 TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
+  // "," is one empty piece; in "abc\xD6," the lead byte takes the comma.
   const char* texts[] = {nullptr, "", "abc", "abc,", "text,", "\xD6\xD0", ",", "abc\xD6,"};
   for (const auto* command : {plugin_.Encryption(), plugin_.Decryption()}) {
     for (const char* text : texts) {
       SCOPED_TRACE(std::string(command->CommandName) + " of " +
                    (text ? '"' + std::string(text) + '"' : "null"));
-      if (text && std::string(text) == ",") continue;  // one empty piece: see below
       CallResult call = Plugin::Call(command, text);
       EXPECT_TRUE(call.returnedBuffer);
       EXPECT_TRUE(call.bufferUntouched);
