@@ -11,10 +11,10 @@ namespace com = platform::com;
 constexpr std::int32_t kByteMode = 1;
 constexpr std::int32_t kTextMode = 2;
 
-// Steps 2 to 18 of a conversion, with COM initialised by the caller. Every
-// step runs whatever the earlier ones achieved: the holders make a call on a
-// missing object, or with a missing value, do nothing. The value is declared
-// after the stream, so it is released first.
+// One conversion, with COM initialised by the caller. Every step runs
+// whatever the earlier ones achieved: a call on a missing object, or with a
+// missing value, does nothing. The value read back is declared after the
+// stream, so it is released first.
 ByteArray ConvertThroughStream(const ByteArray& input, const char* sourceCharset, const char* targetCharset) {
   com::ComPtr<IDispatch> stream = com::CreateObject("Adodb.Stream");
   com::PutProperty(stream, L"Type", com::Variant::Int32(kByteMode));
@@ -40,8 +40,10 @@ ByteArray ConvertThroughStream(const ByteArray& input, const char* sourceCharset
 }  // namespace
 
 ByteArray CharsetConverter(const ByteArray& input, const char* sourceCharset, const char* targetCharset) {
-  // Balanced by CoUninitialize whatever it returned: S_FALSE (already
-  // initialised, as on the loading thread) also takes a reference.
+  // S_OK and S_FALSE (already initialised, as on the loading thread) both
+  // take a reference for CoUninitialize to give back. A failure, on a thread
+  // of the multithreaded apartment, takes none: uninitialising then would
+  // tear down the caller's apartment.
   HRESULT initialised = CoInitialize(nullptr);
   ByteArray result = ConvertThroughStream(input, sourceCharset, targetCharset);
   if (SUCCEEDED(initialised)) CoUninitialize();
