@@ -13,10 +13,6 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// What the plugin's converter gives for the empty text converted to UTF-8:
-// the byte-order mark alone, as the stream writes it for any text.
-constexpr bool kEmptyTextGetsByteOrderMark = true;
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -30,6 +26,8 @@ FormStatus StatusOf(Conversion conversion) {
       return FormStatus::kOk;
     case Conversion::kUnavailable:
       return FormStatus::kUnavailable;
+    case Conversion::kTooLarge:
+      return FormStatus::kTooLarge;
     default:
       return FormStatus::kUndecodable;
   }
@@ -56,12 +54,12 @@ std::string UndoBase64Escapes(std::string_view text) {
 
 FormStatus EncryptCommandForm(std::string_view gbkText, std::string_view gbkKey, std::string& cipherText) {
   cipherText.clear();
-  // The cipher runs on UTF-8 with the byte-order mark, as the stream writes it.
+  // The cipher runs on UTF-8 behind the byte-order mark, as the stream writes
+  // it: for the empty text too, which enciphers the mark alone.
   std::string utf8;
   Conversion conversion = GbkToUtf8(gbkText, utf8);
   if (conversion != Conversion::kOk) return StatusOf(conversion);
-  std::string marked;
-  if (!gbkText.empty() || kEmptyTextGetsByteOrderMark) marked = kByteOrderMark;
+  std::string marked(kByteOrderMark);
   marked += utf8;
   cipherText = PercentEscape(EncryptText(marked, gbkKey));
   return FormStatus::kOk;

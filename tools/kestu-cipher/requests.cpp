@@ -35,6 +35,8 @@ kestu_cipher_status StatusOf(FormStatus status) {
       return KESTU_CIPHER_ERROR_UNDECODABLE;
     case FormStatus::kUnavailable:
       return KESTU_CIPHER_ERROR_NO_CONVERTER;
+    case FormStatus::kTooLarge:
+      return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
   }
   return KESTU_CIPHER_ERROR_NO_CONVERTER;
 }
