@@ -97,6 +97,11 @@ class Variant {
   static Variant AnsiText(std::string_view text);
   // VT_ARRAY | VT_UI1: a one-dimensional SAFEARRAY of bytes, lower bound 1.
   static Variant ByteArray(const std::uint8_t* bytes, std::size_t count);
+  // VT_ARRAY | VT_VARIANT: a one-dimensional SAFEARRAY with no elements.
+  static Variant EmptyVariantArray();
+  // A by-reference view (VT_BYREF) of another value, for a parameter
+  // declared as a pointer; it owns nothing and must not outlive the target.
+  static Variant ReferenceTo(Variant& target);
 
   const VARIANT& Get() const { return value_; }
   VARIANT* Receive() {
@@ -123,9 +128,11 @@ ComPtr<IDispatch> CreateObject(const char* progId);
 void PutProperty(const ComPtr<IDispatch>& object, const wchar_t* name, const Variant& value);
 
 // Calls a method by name with the arguments in their natural order; a
-// missing object, member or failed call yields an empty VARIANT.
+// missing object, member or failed call yields an empty VARIANT. The
+// call's outcome goes to *outcome when asked for (E_POINTER without an
+// object, DISP_E_UNKNOWNNAME without the member).
 Variant CallMethod(const ComPtr<IDispatch>& object, const wchar_t* name,
-                   std::initializer_list<const Variant*> arguments = {});
+                   std::initializer_list<const Variant*> arguments = {}, HRESULT* outcome = nullptr);
 
 // The bytes of a VT_ARRAY | VT_UI1 value; empty for anything else.
 std::vector<std::uint8_t> BytesOfVariant(const Variant& value);

@@ -40,6 +40,24 @@ Variant Variant::ByteArray(const std::uint8_t* bytes, std::size_t count) {
   return variant;
 }
 
+Variant Variant::EmptyVariantArray() {
+  Variant variant;
+  if (SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 0)) {
+    variant.value_.vt = VT_ARRAY | VT_VARIANT;
+    variant.value_.parray = array;
+  }
+  return variant;
+}
+
+Variant Variant::ReferenceTo(Variant& target) {
+  Variant reference;
+  if (target.value_.vt == VT_EMPTY || (target.value_.vt & VT_BYREF)) return reference;
+  reference.value_.vt = static_cast<VARTYPE>(target.value_.vt | VT_BYREF);
+  // Every member of the value union starts at the same address.
+  reference.value_.byref = &target.value_.parray;
+  return reference;
+}
+
 std::wstring AnsiToWide(std::string_view text) {
   if (text.empty()) return std::wstring();
   int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
@@ -99,20 +117,28 @@ void PutProperty(const ComPtr<IDispatch>& object, const wchar_t* name, const Var
 }
 
 Variant CallMethod(const ComPtr<IDispatch>& object, const wchar_t* name,
-                   std::initializer_list<const Variant*> arguments) {
+                   std::initializer_list<const Variant*> arguments, HRESULT* outcome) {
+  HRESULT ignored;
+  if (!outcome) outcome = &ignored;
   Variant result;
-  if (!object) return result;
+  if (!object) {
+    *outcome = E_POINTER;
+    return result;
+  }
   DISPID id = MemberId(object.Get(), name);
-  if (id == DISPID_UNKNOWN) return result;
+  if (id == DISPID_UNKNOWN) {
+    *outcome = DISP_E_UNKNOWNNAME;
+    return result;
+  }
   // IDispatch takes its arguments last first; the copies are shallow, since
   // Invoke only reads them and the owners outlive the call.
   std::vector<VARIANTARG> reversed;
   reversed.reserve(arguments.size());
   for (auto it = arguments.end(); it != arguments.begin();) reversed.push_back((*--it)->Get());
   DISPPARAMS parameters{reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
-  if (FAILED(object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, result.Receive(),
-                            nullptr, nullptr)))
-    result = Variant();
+  *outcome = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters, result.Receive(),
+                            nullptr, nullptr);
+  if (FAILED(*outcome)) result = Variant();
   return result;
 }
 

@@ -1,0 +1,239 @@
+// A stand-in for the script control, for the processor-id command's tests.
+// It runs no script: "Run" returns the value that the environment variable
+// KESTU_SCRIPT_STANDIN_RESULT names when the object is created, and every
+// creation, member call and final release is appended as one line to the
+// file that KESTU_SCRIPT_STANDIN_LOG names. Texts in the log are the hex of
+// their ANSI bytes, so spaces, CR LF and NULs stay visible.
+//
+// Result forms: "text:<hex of ANSI bytes>" (a string), "int:<decimal>",
+// "null", "empty", "array", "fail" (the call fails), "refuse" (creation
+// fails, after being logged). With KESTU_SCRIPT_STANDIN_RUN set to
+// "needs-parameters", "Run" refuses a call without its parameter array
+// (DISP_E_BADPARAMCOUNT), as Wine's script control does.
+#include <windows.h>
+#include <oaidl.h>
+#include <objbase.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+// {6B1E1C2A-4F7D-4C86-9A52-3D0F8E7B1A02}
+constexpr CLSID kStandInClassId = {
+    0x6B1E1C2A, 0x4F7D, 0x4C86, {0x9A, 0x52, 0x3D, 0x0F, 0x8E, 0x7B, 0x1A, 0x02}};
+
+enum : DISPID { kLanguage = 1, kExecuteStatement = 2, kRun = 3 };
+
+LONG liveObjects = 0;
+LONG serverLocks = 0;
+
+std::string Environment(const char* name) {
+  char value[4096];
+  DWORD length = GetEnvironmentVariableA(name, value, sizeof value);
+  return length > 0 && length < sizeof value ? std::string(value, length) : std::string();
+}
+
+void Log(const std::string& line) {
+  std::string path = Environment("KESTU_SCRIPT_STANDIN_LOG");
+  if (path.empty()) return;
+  if (FILE* file = std::fopen(path.c_str(), "ab")) {
+    std::fprintf(file, "%s\n", line.c_str());
+    std::fclose(file);
+  }
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex += digits[byte >> 4];
+    hex += digits[byte & 15];
+  }
+  return hex;
+}
+
+std::string Unhex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+// The ANSI bytes of a BSTR, all of it (NULs included).
+std::string AnsiOf(BSTR text) {
+  if (!text) return std::string();
+  int wide = static_cast<int>(SysStringLen(text));
+  if (wide == 0) return std::string();
+  int length = WideCharToMultiByte(CP_ACP, 0, text, wide, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, wide, ansi.data(), length, nullptr, nullptr);
+  return ansi;
+}
+
+BSTR BstrOfAnsi(const std::string& ansi) {
+  int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+  BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), text, length);
+  return text;
+}
+
+// One argument as "<vt>:<hex of its text>" (the text only for strings).
+std::string Describe(const VARIANT& value) {
+  std::string text = std::to_string(value.vt) + ":";
+  if (value.vt == VT_BSTR) text += Hex(AnsiOf(value.bstrVal));
+  return text;
+}
+
+class ScriptStandIn : public IDispatch {
+ public:
+  ScriptStandIn(std::string result, bool needsParameters)
+      : result_(std::move(result)), needsParameters_(needsParameters) {
+    InterlockedIncrement(&liveObjects);
+  }
+  virtual ~ScriptStandIn() { InterlockedDecrement(&liveObjects); }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+      *object = static_cast<IDispatch*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
+  ULONG STDMETHODCALLTYPE Release() override {
+    LONG left = InterlockedDecrement(&references_);
+    if (left == 0) {
+      Log("release");
+      delete this;
+    }
+    return static_cast<ULONG>(left);
+  }
+
+  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    static const struct {
+      const wchar_t* name;
+      DISPID id;
+    } members[] = {{L"Language", kLanguage}, {L"ExecuteStatement", kExecuteStatement}, {L"Run", kRun}};
+    HRESULT result = S_OK;
+    for (UINT i = 0; i < count; ++i) {
+      ids[i] = DISPID_UNKNOWN;
+      for (const auto& member : members)
+        if (_wcsicmp(names[i], member.name) == 0) ids[i] = member.id;
+      if (ids[i] == DISPID_UNKNOWN) result = DISP_E_UNKNOWNNAME;
+    }
+    return result;
+  }
+
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* parameters,
+                                   VARIANT* result, EXCEPINFO*, UINT*) override {
+    // The arguments in their natural order (IDispatch passes them last first).
+    std::string arguments = std::to_string(parameters->cArgs);
+    for (UINT i = parameters->cArgs; i > 0; --i) {
+      arguments += ' ';
+      arguments += Describe(parameters->rgvarg[i - 1]);
+    }
+    switch (id) {
+      case kLanguage:
+        if (!(flags & DISPATCH_PROPERTYPUT)) return DISP_E_MEMBERNOTFOUND;
+        Log("put Language " + arguments);
+        return S_OK;
+      case kExecuteStatement:
+        Log("call ExecuteStatement " + arguments);
+        return S_OK;
+      case kRun:
+        Log("call Run " + arguments);
+        if (needsParameters_ && parameters->cArgs < 2) return DISP_E_BADPARAMCOUNT;
+        return Answer(result);
+      default:
+        return DISP_E_MEMBERNOTFOUND;
+    }
+  }
+
+ private:
+  HRESULT Answer(VARIANT* result) {
+    VARIANT answer;
+    VariantInit(&answer);
+    if (result_.rfind("text:", 0) == 0) {
+      answer.vt = VT_BSTR;
+      answer.bstrVal = BstrOfAnsi(Unhex(result_.substr(5)));
+    } else if (result_.rfind("int:", 0) == 0) {
+      answer.vt = VT_I4;
+      answer.lVal = std::atol(result_.c_str() + 4);
+    } else if (result_ == "null") {
+      answer.vt = VT_NULL;
+    } else if (result_ == "array") {
+      SAFEARRAYBOUND bound{2, 0};
+      answer.vt = VT_ARRAY | VT_UI1;
+      answer.parray = SafeArrayCreate(VT_UI1, 1, &bound);
+    } else if (result_ == "fail") {
+      return DISP_E_EXCEPTION;
+    }
+    if (result)
+      *result = answer;
+    else
+      VariantClear(&answer);
+    return S_OK;
+  }
+
+  LONG references_ = 1;
+  std::string result_;
+  bool needsParameters_;
+};
+
+class Factory : public IClassFactory {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+      *object = static_cast<IClassFactory*>(this);
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    std::string result = Environment("KESTU_SCRIPT_STANDIN_RESULT");
+    Log("create");
+    if (result == "refuse") return E_FAIL;
+    auto* standIn = new ScriptStandIn(result, Environment("KESTU_SCRIPT_STANDIN_RUN") == "needs-parameters");
+    HRESULT status = standIn->QueryInterface(iid, object);
+    standIn->Release();
+    return status;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
+    if (lock)
+      InterlockedIncrement(&serverLocks);
+    else
+      InterlockedDecrement(&serverLocks);
+    return S_OK;
+  }
+};
+
+Factory factory;
+
+}  // namespace
+
+extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID classId, REFIID iid, void** object) {
+  if (!IsEqualCLSID(classId, kStandInClassId)) return CLASS_E_CLASSNOTAVAILABLE;
+  return factory.QueryInterface(iid, object);
+}
+
+extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
+  return liveObjects == 0 && serverLocks == 0 ? S_OK : S_FALSE;
+}

@@ -1,0 +1,57 @@
+// "取CpuID()" through Wine's own script control, VBScript and WMI.
+#include <cpuid.h>
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "machine_plugin.h"
+
+namespace {
+
+using machine_test::Delivery;
+using machine_test::Plugin;
+
+// What the processor says of itself: CPUID leaf 1, EDX then EAX.
+std::string ProcessorSignature() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return std::string();
+  char text[17];
+  std::snprintf(text, sizeof text, "%08X%08X", edx, eax);
+  return text;
+}
+
+TEST(RealScriptControl, DeliversTheIdentifierTheProcessorReports) {
+  std::string expected = ProcessorSignature();
+  ASSERT_EQ(expected.size(), 16u);
+  Plugin plugin("Orvak_GetCpuId");
+  ASSERT_TRUE(plugin.Loaded());
+  for (int call = 0; call < 2; ++call) {
+    Delivery delivery = plugin.Call();
+    EXPECT_EQ(delivery.returned, delivery.buffer) << "call " << call;
+    EXPECT_EQ(delivery.text, expected) << "call " << call;
+    EXPECT_TRUE(delivery.untouchedBeyond);
+  }
+}
+
+// Runs under WINEDLLOVERRIDES=msscript.ocx=d, followed by a run of the
+// suite above without it (machine.cmake): Wine takes the override from the
+// Unix environment, so a child of this process could not drop it.
+TEST(DisabledScriptControl, DeliversOneNulAndZeroOnEveryCall) {
+  const char* overrides = std::getenv("WINEDLLOVERRIDES");
+  if (!overrides || std::string(overrides).find("msscript.ocx=d") == std::string::npos)
+    GTEST_SKIP() << "needs WINEDLLOVERRIDES with msscript.ocx=d";
+  Plugin plugin("Orvak_GetCpuId");
+  ASSERT_TRUE(plugin.Loaded());
+  // Nothing is cached, so each call tries again, and fails again.
+  for (int call = 0; call < 2; ++call) {
+    Delivery delivery = plugin.Call();
+    EXPECT_EQ(delivery.returned, nullptr) << "call " << call;
+    EXPECT_EQ(delivery.text, "") << "call " << call;
+    EXPECT_TRUE(delivery.untouchedBeyond) << "more than one NUL written";
+  }
+}
+
+}  // namespace
