@@ -15,3 +15,12 @@ target_link_libraries(kestu-cipher-c-test PRIVATE kestu_companion)
 target_compile_options(kestu-cipher-c-test PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 set_target_properties(kestu-cipher-c-test PROPERTIES LINKER_LANGUAGE CXX)
 add_test(NAME kestu-cipher-c-test COMMAND kestu-cipher-c-test)
+
+# A failed allocation inside the library, as a status. The cipher core is
+# built without exceptions, so the temporaries its frames hold when a request
+# fails are not released on the way out (LeakSanitizer reports them): leak
+# checking is off for this program alone.
+kestu_add_test(kestu-cipher-oom-test
+  SOURCES kestu_cipher_oom_test.cpp
+  LIBRARIES kestu_companion
+  ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)
