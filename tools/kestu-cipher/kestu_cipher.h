@@ -67,6 +67,8 @@ typedef enum kestu_cipher_status {
   KESTU_CIPHER_ERROR_UNDECODABLE = 6,
   /* The result is longer than the buffer; *result_length says how long. */
   KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL = 7,
+  /* A request for memory failed. Some of the call's temporaries may then
+     stay allocated: the cipher core releases nothing on that way out. */
   KESTU_CIPHER_ERROR_OUT_OF_MEMORY = 8,
   /* The system offers no conversion between GBK and UTF-8. */
   KESTU_CIPHER_ERROR_NO_CONVERTER = 9
