@@ -1,0 +1,370 @@
+// Soak and leak test: drives Kestu.dll as the host does, through the command
+// records and the direct cipher exports, tens of thousands of times, and
+// loads and unloads it a thousand times. The process's private bytes are
+// taken after a warm-up and again at the end, with the plugin loaded and
+// the same calls made before each reading; growth above 1 MiB fails.
+//
+// Plain C-style on purpose: the own-file digest command hashes this
+// program's file on every call, so the program stays small.
+#include <windows.h>
+#include <ole2.h>
+#include <psapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using Handler = char*(__stdcall*)(const char* parameterText, char* resultBuffer);
+using Cipher = const char*(__stdcall*)(const char* text, const char* key);
+using TextExport = const char* (*)();
+
+struct CommandRecord {
+  const char* name;
+  const char* prototype;
+  Handler handler;
+  std::int32_t parameterCount;
+};
+using GetCommandExport = CommandRecord**(__stdcall*)(std::int32_t index);
+
+// "DES标准加密" and "DES标准解密" as GBK bytes.
+constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
+constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
+
+// "soak测试" and "密钥" in GBK.
+constexpr char kPlain[] = "soak\xB2\xE2\xCA\xD4";
+constexpr char kKey[] = "\xC3\xDC\xD4\xBF";
+
+constexpr int kCalls = 20000;
+constexpr int kWarmUpCalls = 200;
+constexpr int kLoadCycles = 1000;
+constexpr int kWarmUpCycles = 20;
+constexpr long kAllowedGrowth = 1 << 20;
+
+struct Plugin {
+  HMODULE module = nullptr;
+  Handler encryption = nullptr, decryption = nullptr, date = nullptr, cpuId = nullptr, fileMd5 = nullptr;
+  Cipher encrypt = nullptr, decrypt = nullptr;
+  TextExport description = nullptr;
+};
+
+int failures = 0;
+
+void Fail(const char* what, int call) {
+  if (++failures <= 20) std::printf("FAILED: %s (call %d)\n", what, call);
+}
+
+template <class Routine>
+Routine ExportOf(HMODULE module, const char* name) {
+  return reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+bool Load(Plugin& plugin) {
+  plugin = Plugin{};
+  plugin.module = LoadLibraryA("Kestu.dll");
+  if (!plugin.module) return false;
+  auto getCommand = ExportOf<GetCommandExport>(plugin.module, "GetCommand");
+  plugin.encrypt = ExportOf<Cipher>(plugin.module, kEncryptExport);
+  plugin.decrypt = ExportOf<Cipher>(plugin.module, kDecryptExport);
+  plugin.description = ExportOf<TextExport>(plugin.module, "GetPluginDescription");
+  if (!getCommand || !plugin.encrypt || !plugin.decrypt || !plugin.description) return false;
+  plugin.encryption = (*getCommand(0))->handler;
+  plugin.decryption = (*getCommand(1))->handler;
+  plugin.date = (*getCommand(2))->handler;
+  plugin.cpuId = (*getCommand(3))->handler;
+  plugin.fileMd5 = (*getCommand(4))->handler;
+  return true;
+}
+
+void Unload(Plugin& plugin) {
+  FreeLibrary(plugin.module);
+  plugin = Plugin{};
+}
+
+// The process's private bytes: PrivateUsage of K32GetProcessMemoryInfo where
+// the system fills it in; Wine leaves it 0, so there the committed private
+// pages are summed region by region.
+struct MemoryReading {
+  unsigned long privateUsage;
+  unsigned long committedPrivate;
+  unsigned long Bytes() const { return privateUsage ? privateUsage : committedPrivate; }
+};
+
+MemoryReading ReadMemory() {
+  PROCESS_MEMORY_COUNTERS_EX counters{};
+  counters.cb = sizeof counters;
+  // K32GetProcessMemoryInfo in kernel32 (psapi.h maps the name).
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                       sizeof counters);
+  unsigned long committed = 0;
+  MEMORY_BASIC_INFORMATION region;
+  for (auto* address = static_cast<char*>(nullptr);
+       VirtualQuery(address, &region, sizeof region) == sizeof region;
+       address = static_cast<char*>(region.BaseAddress) + region.RegionSize) {
+    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
+    if (static_cast<char*>(region.BaseAddress) + region.RegionSize < address) break;
+  }
+  return {static_cast<unsigned long>(counters.PrivateUsage), committed};
+}
+
+LARGE_INTEGER counterFrequency;
+
+double Seconds() {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) / static_cast<double>(counterFrequency.QuadPart);
+}
+
+// What every call must give back, taken from the first calls.
+struct Expected {
+  char encryptionParameters[64];
+  char encrypted[256];             // Encryption's result, escaped
+  char decryptionParameters[320];  // its unescaped Base64 and the key
+  char bareCipher[256];            // DES标准加密's result
+  char cpuId[256];
+  bool cpuIdReturned = false;
+  char digest[64];
+};
+Expected expected;
+
+// Undoes the three escapes an Encryption result can hold.
+void Unescape(const char* escaped, char* out) {
+  while (*escaped) {
+    if (escaped[0] == '%' && (!std::strncmp(escaped, "%2B", 3) || !std::strncmp(escaped, "%2F", 3) ||
+                              !std::strncmp(escaped, "%3D", 3))) {
+      *out++ = escaped[2] == 'B' ? '+' : escaped[2] == 'F' ? '/' : '=';
+      escaped += 3;
+    } else {
+      *out++ = *escaped++;
+    }
+  }
+  *out = '\0';
+}
+
+bool IsLowerHex(const char* text, std::size_t length) {
+  if (std::strlen(text) != length) return false;
+  for (std::size_t i = 0; i < length; ++i)
+    if (!((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f'))) return false;
+  return true;
+}
+
+// "text,key" into out.
+void JoinParameters(char* out, const char* text, const char* key) {
+  std::strcpy(out, text);
+  std::strcat(out, ",");
+  std::strcat(out, key);
+}
+
+bool TakeExpected(const Plugin& plugin) {
+  char buffer[512];
+  JoinParameters(expected.encryptionParameters, kPlain, kKey);
+  if (plugin.encryption(expected.encryptionParameters, buffer) != buffer) return false;
+  std::strcpy(expected.encrypted, buffer);
+  char base64[256];
+  Unescape(expected.encrypted, base64);
+  JoinParameters(expected.decryptionParameters, base64, kKey);
+
+  const char* bare = plugin.encrypt(kPlain, kKey);
+  if (!bare) return false;
+  std::strcpy(expected.bareCipher, bare);
+
+  expected.cpuIdReturned = plugin.cpuId(nullptr, buffer) == buffer;
+  std::strcpy(expected.cpuId, buffer);
+
+  if (plugin.fileMd5(nullptr, buffer) != buffer || !IsLowerHex(buffer, 32)) return false;
+  std::strcpy(expected.digest, buffer);
+  std::printf("cipher text %s, processor id \"%s\", own digest %s\n", expected.encrypted, expected.cpuId,
+              expected.digest);
+  return true;
+}
+
+// One call of a kind, checked against what the rules give for it.
+enum class Call { kEncryption, kDecryption, kDate, kCpuId, kFileMd5, kEncrypt, kDecrypt };
+constexpr Call kAllCalls[] = {Call::kEncryption, Call::kDecryption, Call::kDate,   Call::kCpuId,
+                              Call::kFileMd5,    Call::kEncrypt,    Call::kDecrypt};
+const char* NameOf(Call call) {
+  switch (call) {
+    case Call::kEncryption:
+      return "Encryption";
+    case Call::kDecryption:
+      return "Decryption";
+    case Call::kDate:
+      return "date";
+    case Call::kCpuId:
+      return "processor id";
+    case Call::kFileMd5:
+      return "own-file digest";
+    case Call::kEncrypt:
+      return "DES standard encrypt";
+    case Call::kDecrypt:
+      return "DES standard decrypt";
+  }
+  return "";
+}
+
+void MakeCall(const Plugin& plugin, Call call, int index) {
+  char buffer[512];
+  buffer[0] = '\x5A';
+  switch (call) {
+    case Call::kEncryption:
+      if (plugin.encryption(expected.encryptionParameters, buffer) != buffer ||
+          std::strcmp(buffer, expected.encrypted) != 0)
+        Fail("Encryption gives its first result", index);
+      break;
+    case Call::kDecryption:
+      if (plugin.decryption(expected.decryptionParameters, buffer) != buffer ||
+          std::strcmp(buffer, kPlain) != 0)
+        Fail("Decryption gives the plain text back", index);
+      break;
+    case Call::kDate: {
+      std::size_t length = plugin.date(nullptr, buffer) == buffer ? std::strlen(buffer) : 0;
+      if (length < 14 || length > 19) Fail("the date text has 14 to 19 characters", index);
+      break;
+    }
+    case Call::kCpuId:
+      if ((plugin.cpuId(nullptr, buffer) == buffer) != expected.cpuIdReturned ||
+          std::strcmp(buffer, expected.cpuId) != 0)
+        Fail("the processor id stays the same", index);
+      break;
+    case Call::kFileMd5:
+      if (plugin.fileMd5(nullptr, buffer) != buffer || std::strcmp(buffer, expected.digest) != 0)
+        Fail("the own-file digest stays the same", index);
+      break;
+    case Call::kEncrypt: {
+      const char* result = plugin.encrypt(kPlain, kKey);
+      if (!result || std::strcmp(result, expected.bareCipher) != 0)
+        Fail("DES standard encrypt is stable", index);
+      break;
+    }
+    case Call::kDecrypt: {
+      const char* result = plugin.decrypt(expected.bareCipher, kKey);
+      if (!result || std::strcmp(result, kPlain) != 0)
+        Fail("DES standard decrypt gives the text back", index);
+      break;
+    }
+  }
+}
+
+void EveryCallOnce(const Plugin& plugin) {
+  for (Call call : kAllCalls) MakeCall(plugin, call, 0);
+}
+
+// Loads the plugin, makes every call once, reads the description, unloads
+// it and checks that it is really gone from the process.
+void LoadCycles(int count, bool report) {
+  double start = Seconds();
+  for (int i = 0; i < count; ++i) {
+    Plugin plugin;
+    if (!Load(plugin)) {
+      Fail("the plugin loads", i);
+      return;
+    }
+    if (!plugin.description()) Fail("the description is there", i);
+    EveryCallOnce(plugin);
+    Unload(plugin);
+    if (GetModuleHandleA("Kestu.dll")) Fail("the plugin is unloaded", i);
+  }
+  if (report)
+    std::printf("%d load/unload cycles: %.1f s (%.2f ms a cycle)\n", count, Seconds() - start,
+                (Seconds() - start) * 1000 / count);
+}
+
+// The lowest free thread-local storage index: it climbs when something
+// takes an index at load and never gives it back.
+DWORD NextTlsIndex() {
+  DWORD index = TlsAlloc();
+  TlsFree(index);
+  return index;
+}
+
+// Bare load/unload cycles, more than a process has indexes (1088): every
+// one must give back what the load took, or the loader's TlsAlloc fails
+// and the host process ends.
+int TlsCycles() {
+  constexpr int kCycles = 1200;
+  DWORD first = NextTlsIndex();
+  for (int i = 0; i < kCycles; ++i) {
+    HMODULE module = LoadLibraryA("Kestu.dll");
+    if (!module) {
+      std::printf("FAILED: load %d\n", i);
+      return 1;
+    }
+    FreeLibrary(module);
+    if (i % 100 == 0) std::printf("cycle %d: next free index %lu\n", i, NextTlsIndex());
+  }
+  DWORD last = NextTlsIndex();
+  std::printf("%d load/unload cycles: next free thread-local storage index %lu before, %lu after\n", kCycles,
+              first, last);
+  if (last > first + 8) {
+    std::printf("FAILED: each load keeps a thread-local storage index\n");
+    return 1;
+  }
+  std::printf("load cycles passed\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IONBF, 0);
+  QueryPerformanceFrequency(&counterFrequency);
+  // Like a windowed host with OLE, keep user32 and OLE up for the whole run:
+  // otherwise each unload of the plugin would unload user32 too (and Wine
+  // opens a new display connection at every reload), and the COM
+  // components would be loaded afresh at every cycle.
+  GetSystemMetrics(SM_CXSCREEN);
+  OleInitialize(nullptr);
+  if (argc > 1 && std::strcmp(argv[1], "--tls") == 0) return TlsCycles();
+  double begin = Seconds();
+  Plugin plugin;
+  if (!Load(plugin) || !TakeExpected(plugin)) {
+    std::printf("FAILED: Kestu.dll does not load or its first calls fail\n");
+    return 1;
+  }
+
+  // Warm-up: every kind of call and a few load cycles, so that the heaps,
+  // COM and the components have grown to their working size.
+  for (int i = 0; i < kWarmUpCalls; ++i) EveryCallOnce(plugin);
+  Unload(plugin);
+  LoadCycles(kWarmUpCycles, false);
+  Load(plugin);
+  for (int i = 0; i < kWarmUpCalls; ++i) EveryCallOnce(plugin);
+  MemoryReading before = ReadMemory();
+  std::printf("private bytes after warm-up: %lu (PrivateUsage %lu, committed private pages %lu)\n",
+              before.Bytes(), before.privateUsage, before.committedPrivate);
+
+  for (Call call : kAllCalls) {
+    double start = Seconds();
+    for (int i = 0; i < kCalls; ++i) MakeCall(plugin, call, i);
+    double seconds = Seconds() - start;
+    std::printf("%d calls of %s: %.1f s (%.1f us a call), private bytes %lu\n", kCalls, NameOf(call), seconds,
+                seconds * 1e6 / kCalls, ReadMemory().Bytes());
+  }
+
+  Unload(plugin);
+  DWORD tlsBefore = NextTlsIndex();
+  LoadCycles(kLoadCycles, true);
+  std::printf("next free thread-local storage index: %lu before the cycles, %lu after\n", tlsBefore,
+              NextTlsIndex());
+
+  // The same state as at the first reading: loaded, every call made.
+  Load(plugin);
+  for (int i = 0; i < kWarmUpCalls; ++i) EveryCallOnce(plugin);
+  MemoryReading after = ReadMemory();
+  Unload(plugin);
+
+  long growth = static_cast<long>(after.Bytes() - before.Bytes());
+  std::printf(
+      "private bytes at the end: %lu (PrivateUsage %lu, committed private pages %lu), growth %ld bytes "
+      "(limit %ld)\n",
+      after.Bytes(), after.privateUsage, after.committedPrivate, growth, kAllowedGrowth);
+  std::printf("soak took %.1f s\n", Seconds() - begin);
+  if (growth > kAllowedGrowth) Fail("private bytes grow by 1 MiB at the most", 0);
+  if (failures) {
+    std::printf("%d failures\n", failures);
+    return 1;
+  }
+  std::printf("soak passed\n");
+  return 0;
+}
