@@ -89,8 +89,11 @@ ByteArray DesEngine::Unpad(const ByteArray& data) const {
 }
 
 void DesEngine::BuildRoundKeys(const ByteArray& key) {
+  // Reads exactly 8 bytes, whatever the caller passed.
+  std::uint8_t keyBytes[8] = {};
+  std::copy_n(key.begin(), std::min<std::size_t>(key.size(), 8), keyBytes);
   BitArray<64> keyBits;
-  SpreadBlock(key.data(), keyBits);
+  SpreadBlock(keyBytes, keyBits);
   // C is elements 1..28, D elements 29..56.
   BitArray<56> cd;
   for (int i = 1; i <= 56; ++i) cd[i] = keyBits[Pc1[i]];
