@@ -104,6 +104,10 @@ def native_tools(path):
 def prepare(args):
     utf8, gbk_tool = native_tools(args.native)
     os.makedirs(args.work, exist_ok=True)
+    # Results of an earlier run must not stand in for this one's.
+    stale = os.path.join(args.work, "results.tsv")
+    if os.path.exists(stale):
+        os.remove(stale)
     rows = []
     for name, text, key in PAIRS:
         command = utf8.run("encrypt", text, key)
