@@ -1,5 +1,6 @@
 #include "tests/win32/spine_child_process.h"
 
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -57,7 +58,7 @@ std::string BuildFolder() {
   return self.substr(0, self.rfind('\\') + 1);
 }
 
-ChildRun RunChild(const std::string& program, const std::string& arguments) {
+ChildRun RunChild(const std::string& program, const std::string& arguments, bool answerBoxes) {
   ChildRun run;
   CaptureFile output, errors;
   std::string commandLine = "\"";
@@ -75,13 +76,15 @@ ChildRun RunChild(const std::string& program, const std::string& arguments) {
   run.started = true;
   {
     std::mutex seenLock;
-    BoxWatcher watcher(process.dwProcessId, [&](const SeenBox& box) {
-      std::lock_guard<std::mutex> hold(seenLock);
-      run.boxes.push_back(box);
-    });
+    std::unique_ptr<BoxWatcher> watcher;
+    if (answerBoxes)
+      watcher = std::make_unique<BoxWatcher>(process.dwProcessId, [&](const SeenBox& box) {
+        std::lock_guard<std::mutex> hold(seenLock);
+        run.boxes.push_back(box);
+      });
     run.finished = WaitForSingleObject(process.hProcess, kTimeLimitMs) == WAIT_OBJECT_0;
     if (!run.finished) TerminateProcess(process.hProcess, 1);
-    watcher.Stop();
+    if (watcher) watcher->Stop();
   }
   GetExitCodeProcess(process.hProcess, &run.exitCode);
   CloseHandle(process.hThread);

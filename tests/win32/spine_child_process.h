@@ -23,7 +23,9 @@ struct ChildRun {
 std::string BuildFolder();
 
 // Runs BuildFolder() + program with the given argument text (ANSI code page).
-ChildRun RunChild(const std::string& program, const std::string& arguments);
+// With answerBoxes the parent reads and closes the child's boxes; without,
+// the child must close its own (or it is killed after the time limit).
+ChildRun RunChild(const std::string& program, const std::string& arguments, bool answerBoxes = true);
 
 // GBK (code page 936) -> UTF-8, as plugin-host prints for a file or pipe.
 std::string GbkToUtf8(const std::string& gbk);

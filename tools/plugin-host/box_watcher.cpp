@@ -94,8 +94,12 @@ void BoxWatcher::AnswerOpenBoxes() {
   BoxSearch search{processId_, {}};
   EnumWindows(CollectBox, reinterpret_cast<LPARAM>(&search));
   for (HWND box : search.found) {
-    if (!answered_.insert(box).second) continue;
-    if (onBox_) onBox_(ReadBox(box));
+    if (answered_.count(box)) continue;
+    SeenBox seen = ReadBox(box);
+    // A box without buttons is still being built, or already closing.
+    if (seen.buttonCount == 0) continue;
+    answered_.insert(box);
+    if (onBox_) onBox_(seen);
     PostMessageA(box, WM_COMMAND, IDOK, 0);
   }
 }
