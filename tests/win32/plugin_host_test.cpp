@@ -15,7 +15,9 @@ constexpr char kDateName[] = "\xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4";
 // "中文"
 constexpr char kChinese[] = "\xD6\xD0\xCE\xC4";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 ChildRun Host(const std::string& arguments) { return RunChild("plugin-host.exe", arguments); }
 
@@ -30,15 +32,22 @@ TEST(PluginHost, ListsDescriptionVersionAndTheCommandTableReadably) {
   EXPECT_EQ(run.exitCode, 0u) << run.errors;
   const std::string lines[] = {
       // "Kestu软件管理系统插件"
-      "description: " + GbkToUtf8("Kestu\xC8\xED\xBC\xFE\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\xB2\xE5\xBC\xFE") + "\n",
+      "description: " + GbkToUtf8("Kestu\xC8\xED\xBC\xFE\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\xB2\xE5\xBC\xFE") +
+          "\n",
       "format version: 3\n",
       "commands: 5\n",
       "0      Encryption      Encryption(a,b)   2\n",
       "1      Decryption      Decryption(a,b)   2\n",
       "2      Orvak_GetDate   " + GbkToUtf8(kDateCallForm) + "      0\n",
       // "取CpuID()", "取自身MD5()"
-      "3      Orvak_GetCpuId  " + GbkToUtf8("\xC8\xA1" "CpuID()") + "         0\n",
-      "4      Orvak_FileMD5   " + GbkToUtf8("\xC8\xA1\xD7\xD4\xC9\xED" "MD5()") + "       0\n",
+      "3      Orvak_GetCpuId  " +
+          GbkToUtf8("\xC8\xA1"
+                    "CpuID()") +
+          "         0\n",
+      "4      Orvak_FileMD5   " +
+          GbkToUtf8("\xC8\xA1\xD7\xD4\xC9\xED"
+                    "MD5()") +
+          "       0\n",
   };
   for (const auto& line : lines) EXPECT_TRUE(Contains(run.output, line)) << line << "in:\n" << run.output;
 }
@@ -50,7 +59,8 @@ TEST(PluginHost, HexShowsTheExactBytes) {
 }
 
 TEST(PluginHost, FindsACommandByNameOrCallFormAndJoinsArgumentsWithCommas) {
-  for (std::string wanted : {std::string("Orvak_GetDate"), std::string(kDateCallForm), std::string(kDateName)}) {
+  for (std::string wanted :
+       {std::string("Orvak_GetDate"), std::string(kDateCallForm), std::string(kDateName)}) {
     ChildRun run = Host("--hex call " + wanted + " a b,c " + kChinese);
     EXPECT_EQ(run.exitCode, 0u) << wanted << run.errors;
     // "a,b,c,中文", as the host would pass it.
@@ -96,9 +106,11 @@ TEST(PluginHost, AnswersTheFatalBoxAndEndsWithMinusOne) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0xFFFFFFFFu);
   // "错误", "错误代码：1"
-  EXPECT_TRUE(Contains(run.output, "--- message box \"" + GbkToUtf8("\xB4\xED\xCE\xF3") + "\", with icon, 1 button"))
+  EXPECT_TRUE(
+      Contains(run.output, "--- message box \"" + GbkToUtf8("\xB4\xED\xCE\xF3") + "\", with icon, 1 button"))
       << run.output;
-  EXPECT_TRUE(Contains(run.output, GbkToUtf8("\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB\xA3\xBA") + "1\n")) << run.output;
+  EXPECT_TRUE(Contains(run.output, GbkToUtf8("\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB\xA3\xBA") + "1\n"))
+      << run.output;
 }
 
 TEST(PluginHost, AnswersTheNoticeAndCarriesOn) {
@@ -107,7 +119,8 @@ TEST(PluginHost, AnswersTheNoticeAndCarriesOn) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0u) << run.errors;
   // "信息："
-  EXPECT_TRUE(Contains(run.output, "--- message box \"" + GbkToUtf8("\xD0\xC5\xCF\xA2\xA3\xBA") + "\", no icon, 1 button"))
+  EXPECT_TRUE(Contains(
+      run.output, "--- message box \"" + GbkToUtf8("\xD0\xC5\xCF\xA2\xA3\xBA") + "\", no icon, 1 button"))
       << run.output;
   EXPECT_TRUE(Contains(run.output, "result: (nothing written)\n")) << run.output;
 }

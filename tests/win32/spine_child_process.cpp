@@ -98,8 +98,8 @@ ChildRun RunChild(const std::string& program, const std::string& arguments, bool
 
 std::string GbkToUtf8(const std::string& gbk) {
   if (gbk.empty()) return gbk;
-  int wideLength = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()),
-                                       nullptr, 0);
+  int wideLength =
+      MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
   if (wideLength <= 0) return "<not GBK>";
   std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
   MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wideLength);

@@ -16,7 +16,8 @@ namespace {
 // "信息："
 constexpr char kCaption[] = "\xD0\xC5\xCF\xA2\xA3\xBA";
 // "按键无法正常接收参数#3861"
-constexpr char kMessage[] = "\xB0\xB4\xBC\xFC\xCE\xDE\xB7\xA8\xD5\xFD\xB3\xA3\xBD\xD3\xCA\xD5\xB2\xCE\xCA\xFD#3861";
+constexpr char kMessage[] =
+    "\xB0\xB4\xBC\xFC\xCE\xDE\xB7\xA8\xD5\xFD\xB3\xA3\xBD\xD3\xCA\xD5\xB2\xCE\xCA\xFD#3861";
 
 TEST(ShowNotice, IsATaskModalOkBoxWithoutIcon) {
   // A window of this thread, as the host's own window would be.

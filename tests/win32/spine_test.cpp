@@ -26,7 +26,7 @@ static_assert(sizeof(Record) == 16);
 
 using TextExport = const char* (*)();
 using NumberExport = std::int32_t (*)();
-using CommandExport = Record** (__stdcall*)(std::int32_t);
+using CommandExport = Record**(__stdcall*)(std::int32_t);
 
 // "Kestu软件管理系统插件" and its NUL: 22 bytes.
 constexpr char kDescription[] = "Kestu\xC8\xED\xBC\xFE\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\xB2\xE5\xBC\xFE";
@@ -135,8 +135,14 @@ TEST_F(LoadedPlugin, SlotsAreContiguousAndHoldTheRecordsInOrder) {
       {"Encryption", "Encryption(a,b)", 2},
       {"Decryption", "Decryption(a,b)", 2},
       {"Orvak_GetDate", "\xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4()", 0},  // "取系统时间()"
-      {"Orvak_GetCpuId", "\xC8\xA1" "CpuID()", 0},                         // "取CpuID()"
-      {"Orvak_FileMD5", "\xC8\xA1\xD7\xD4\xC9\xED" "MD5()", 0},            // "取自身MD5()"
+      {"Orvak_GetCpuId",
+       "\xC8\xA1"
+       "CpuID()",
+       0},  // "取CpuID()"
+      {"Orvak_FileMD5",
+       "\xC8\xA1\xD7\xD4\xC9\xED"
+       "MD5()",
+       0},  // "取自身MD5()"
   };
   ASSERT_EQ(table[2].prototype.size(), 12u);
   ASSERT_EQ(table[3].prototype.size(), 9u);
@@ -200,9 +206,9 @@ std::vector<std::string> ExportNames(HMODULE module) {
 }
 
 TEST_F(LoadedPlugin, ExportsExactlyTheNineNamesSortedByByteValue) {
-  std::vector<std::string> expected = {kEncryptExport,   kDecryptExport,         "GetCommand",
-                                       "GetCommandCount", "GetFormatVersion",     "GetPluginDescription",
-                                       "Orvak_FileMD5",   "Orvak_GetCpuId",       "Orvak_GetDate"};
+  std::vector<std::string> expected = {kEncryptExport,    kDecryptExport,     "GetCommand",
+                                       "GetCommandCount", "GetFormatVersion", "GetPluginDescription",
+                                       "Orvak_FileMD5",   "Orvak_GetCpuId",   "Orvak_GetDate"};
   EXPECT_EQ(ExportNames(module_), expected);
   EXPECT_NE(GetProcAddress(module_, kEncryptExport), GetProcAddress(module_, kDecryptExport));
 }

@@ -105,9 +105,9 @@ std::string DefaultPluginPath() {
 
 std::string SystemMessage(DWORD error) {
   char* text = nullptr;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                    FORMAT_MESSAGE_IGNORE_INSERTS,
-                                nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
   std::string message(text ? text : "", length);
   if (text) LocalFree(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
@@ -196,9 +196,10 @@ int ListCommands(const Options& options) {
   std::int32_t version = plugin.FormatVersion();
   std::vector<const HostCommandRecord*> table = ReadCommandTable(plugin);
 
-  std::string listing = "plugin: " + options.pluginPath + "\n" + "description: " +
-                        Shown(options, description) + "\n" + "format version: " + Decimal(version) +
-                        "\n" + "commands: " + Decimal(static_cast<long long>(table.size())) + "\n";
+  std::string listing = "plugin: " + options.pluginPath + "\n" +
+                        "description: " + Shown(options, description) + "\n" +
+                        "format version: " + Decimal(version) + "\n" +
+                        "commands: " + Decimal(static_cast<long long>(table.size())) + "\n";
   std::size_t nameWidth = 16, formWidth = 18;
   listing += Padded("index", 7) + Padded("name", nameWidth) + Padded("call form", formWidth) + "arguments\n";
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -286,10 +287,14 @@ int CallCommand(const Options& options) {
   if (options.textOnly) {
     Print(Shown(options, result) + "\n");
   } else {
-    Print("command: " + Shown(options, TextAt(record->name)) + " " + Shown(options, TextAt(record->prototype)) +
-          "\n" + "parameter text: " + Shown(options, parameterText) + "\n" +
-          "result: " + (untouched ? std::string("(nothing written)") : Shown(options, result)) + "\n" +
-          "returned: " + (returnedBuffer ? "the buffer address" : returned ? Hex32(returned) : "0") + "\n");
+    Print("command: " + Shown(options, TextAt(record->name)) + " " +
+          Shown(options, TextAt(record->prototype)) + "\n" +
+          "parameter text: " + Shown(options, parameterText) + "\n" + "result: " +
+          (untouched ? std::string("(nothing written)") : Shown(options, result)) + "\n" + "returned: " +
+          (returnedBuffer ? "the buffer address"
+           : returned     ? Hex32(returned)
+                          : "0") +
+          "\n");
   }
   if (!untouched && !buffer.HoldsNul()) {
     Complain("the handler wrote no NUL into the buffer");
@@ -332,9 +337,10 @@ int CallCipher(const Options& options, const char* exportName) {
 
 LONG WINAPI ReportFault(EXCEPTION_POINTERS* fault) {
   char text[96];
-  std::snprintf(text, sizeof text, "the plugin faulted: exception 0x%08lX at 0x%08lX",
-                static_cast<unsigned long>(fault->ExceptionRecord->ExceptionCode),
-                static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(fault->ExceptionRecord->ExceptionAddress)));
+  std::snprintf(
+      text, sizeof text, "the plugin faulted: exception 0x%08lX at 0x%08lX",
+      static_cast<unsigned long>(fault->ExceptionRecord->ExceptionCode),
+      static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(fault->ExceptionRecord->ExceptionAddress)));
   Complain(text);
   ExitProcess(kPluginFaulted);
 }

@@ -8,9 +8,7 @@ Routine ExportAs(const PluginLibrary& plugin, const char* name) {
 }
 
 // The call form without its parameter list: "取系统时间()" -> "取系统时间".
-std::string NameOfCallForm(const std::string& callForm) {
-  return callForm.substr(0, callForm.find('('));
-}
+std::string NameOfCallForm(const std::string& callForm) { return callForm.substr(0, callForm.find('(')); }
 
 }  // namespace
 

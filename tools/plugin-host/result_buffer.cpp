@@ -16,9 +16,7 @@ std::size_t PageSize() {
 
 }  // namespace
 
-std::size_t ResultCapacityFor(std::size_t parameterBytes) {
-  return 64 * 1024 + 4 * parameterBytes;
-}
+std::size_t ResultCapacityFor(std::size_t parameterBytes) { return 64 * 1024 + 4 * parameterBytes; }
 
 ResultBuffer::ResultBuffer(std::size_t capacity) {
   std::size_t page = PageSize();
@@ -47,7 +45,8 @@ bool ResultBuffer::HoldsNul() const { return std::memchr(start_, '\0', capacity_
 
 std::string ResultBuffer::DeliveredText() const {
   const void* end = std::memchr(start_, '\0', capacity_);
-  return end ? std::string(start_, static_cast<std::size_t>(static_cast<const char*>(end) - start_)) : std::string();
+  return end ? std::string(start_, static_cast<std::size_t>(static_cast<const char*>(end) - start_))
+             : std::string();
 }
 
 std::size_t ResultBuffer::BytesTouchedBeyondText() const {

@@ -21,7 +21,8 @@ std::wstring AnsiToWide(std::string_view text) {
 void WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || !written) return;
+    if (!WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || !written)
+      return;
     bytes.remove_prefix(written);
   }
 }
@@ -31,8 +32,8 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
 std::string AnsiToUtf8(std::string_view ansiText) {
   std::wstring wide = AnsiToWide(ansiText);
   if (wide.empty()) return std::string();
-  int length =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                   nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
   if (length > 0)
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
