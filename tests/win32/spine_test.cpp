@@ -351,13 +351,22 @@ void LoadUseUnload() {
   ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr) << "the library stayed loaded";
 }
 
-TEST(LoadAndUnload, ThousandCyclesKeepPrivateMemoryStable) {
+// The next free thread-local slot of the process.
+DWORD NextTlsSlot() {
+  DWORD slot = TlsAlloc();
+  TlsFree(slot);
+  return slot;
+}
+
+TEST(LoadAndUnload, ThousandCyclesKeepPrivateMemoryAndThreadSlotsStable) {
   ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr);
   for (int i = 0; i < 50; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
   SIZE_T before = PrivateBytes();
+  DWORD slotBefore = NextTlsSlot();
   ASSERT_GT(before, 0u) << "no memory figures from the platform";
   for (int i = 0; i < 1000; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
   SIZE_T after = PrivateBytes();
+  EXPECT_EQ(NextTlsSlot(), slotBefore) << "each load kept a thread-local slot";
   long long growth = static_cast<long long>(after) - static_cast<long long>(before);
   std::printf("private bytes before %lu, after %lu, growth %lld\n", static_cast<unsigned long>(before),
               static_cast<unsigned long>(after), growth);
