@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -44,6 +45,7 @@ struct CallResult {
   bool untouched = false;       // the buffer still holds only the fill
   bool nothingPastNul = false;  // nothing written after the NUL
   std::vector<std::string> boxTexts;
+  double seconds = 0;  // the handler's own time, without the box watcher's
 };
 
 class Plugin {
@@ -90,7 +92,9 @@ class Plugin {
         std::lock_guard<std::mutex> hold(boxesLock);
         result.boxTexts.push_back(box.text);
       });
+      auto start = std::chrono::steady_clock::now();
       result.returned = handler(parameterText.c_str(), buffer.data());
+      result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     result.returnedBuffer = result.returned == buffer.data();
     result.untouched = std::all_of(buffer.begin(), buffer.end(), [](char c) { return c == kFill; });

@@ -245,16 +245,14 @@ TEST_F(HostileInput, OneMebibyteThroughBothExportsAndBothCommands) {
     ASSERT_TRUE(back == text) << "direct exports, " << text.size() << " bytes";
 
     std::string parameters = commandText + "," + kKey;
-    start = std::chrono::steady_clock::now();
     CallResult encrypted = Encryption(parameters);
-    double encryption = SecondsSince(start);
+    double encryption = encrypted.seconds;
     ASSERT_TRUE(encrypted.returnedBuffer);
     ASSERT_TRUE(encrypted.nothingPastNul) << "the buffer held what Encryption wrote";
     ASSERT_TRUE(hostile::IsEscapedBase64(encrypted.delivered));
     std::string decryptionParameters = hostile::Unescape(encrypted.delivered) + "," + kKey;
-    start = std::chrono::steady_clock::now();
     CallResult decrypted = Decryption(decryptionParameters);
-    double decryption = SecondsSince(start);
+    double decryption = decrypted.seconds;
     ASSERT_TRUE(decrypted.delivered == commandText) << "commands, " << text.size() << " bytes";
 
     double seconds[4] = {encrypt, decrypt, encryption, decryption};
