@@ -19,34 +19,6 @@ void __freeres() noexcept;
 
 namespace {
 
-// The statically linked thread runtime takes a thread-local slot at every
-// load and never gives it back: after about a thousand loads the process
-// would run out of slots and abort. The module's calls of TlsAlloc go
-// through here, so that unload can free what the load took.
-DWORD moduleTlsSlots[4];
-int moduleTlsSlotCount = 0;
-
-DWORD WINAPI TlsAllocForModule() {
-  // Looked up on each call: a guarded static would need the thread runtime.
-  auto systemTlsAlloc = reinterpret_cast<DWORD(WINAPI*)()>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "TlsAlloc")));
-  DWORD slot = systemTlsAlloc ? systemTlsAlloc() : TLS_OUT_OF_INDEXES;
-  if (slot != TLS_OUT_OF_INDEXES && moduleTlsSlotCount < 4) moduleTlsSlots[moduleTlsSlotCount++] = slot;
-  return slot;
-}
-
-void FreeModuleTlsSlots() {
-  while (moduleTlsSlotCount > 0) TlsFree(moduleTlsSlots[--moduleTlsSlotCount]);
-}
-
-}  // namespace
-
-// The import slot the linker would otherwise fill from kernel32.
-extern "C" DWORD(WINAPI* moduleTlsAllocImport)() asm("__imp__TlsAlloc@0");
-DWORD(WINAPI* moduleTlsAllocImport)() asm("__imp__TlsAlloc@0") = TlsAllocForModule;
-
-namespace {
-
 void RegisterCommands(ModuleState& module) {
   ReleaseText(module.PluginDescription);
   module.PluginDescription = NewTextCopy(messages::kPluginDescription);
@@ -87,7 +59,6 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
         // arena (about 19 KB) that nothing frees; without this every
         // load and unload of the library would lose it.
         __gnu_cxx::__freeres();
-        FreeModuleTlsSlots();
       }
       break;
     default:
