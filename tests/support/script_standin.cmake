@@ -5,5 +5,5 @@
 add_library(kestu-script-standin SHARED
   ${CMAKE_CURRENT_LIST_DIR}/script-standin/script_standin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/script-standin/script_standin.def)
-target_link_libraries(kestu-script-standin PRIVATE kestu_warnings ole32 oleaut32 uuid)
+target_link_libraries(kestu-script-standin PRIVATE kestu_com_server)
 set_target_properties(kestu-script-standin PROPERTIES PREFIX "" OUTPUT_NAME kestu-script-standin)

@@ -19,16 +19,11 @@
 #include <cwchar>
 #include <string>
 
+#include "tests/support/com-server/in_process_server.h"
+
 namespace {
 
-// {6B1E1C2A-4F7D-4C86-9A52-3D0F8E7B1A02}
-constexpr CLSID kStandInClassId = {
-    0x6B1E1C2A, 0x4F7D, 0x4C86, {0x9A, 0x52, 0x3D, 0x0F, 0x8E, 0x7B, 0x1A, 0x02}};
-
 enum : DISPID { kLanguage = 1, kExecuteStatement = 2, kRun = 3 };
-
-LONG liveObjects = 0;
-LONG serverLocks = 0;
 
 std::string Environment(const char* name) {
   char value[4096];
@@ -87,33 +82,12 @@ std::string Describe(const VARIANT& value) {
   return text;
 }
 
-class ScriptStandIn : public IDispatch {
+class ScriptStandIn final : public com_server::DispatchObject {
  public:
   ScriptStandIn(std::string result, bool needsParameters)
-      : result_(std::move(result)), needsParameters_(needsParameters) {
-    InterlockedIncrement(&liveObjects);
-  }
-  virtual ~ScriptStandIn() { InterlockedDecrement(&liveObjects); }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-      *object = static_cast<IDispatch*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-  ULONG STDMETHODCALLTYPE Release() override {
-    LONG left = InterlockedDecrement(&references_);
-    if (left == 0) {
-      Log("release");
-      delete this;
-    }
-    return static_cast<ULONG>(left);
-  }
+      : result_(std::move(result)), needsParameters_(needsParameters) {}
+  // Reached at the final release.
+  ~ScriptStandIn() override { Log("release"); }
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
     *count = 0;
@@ -186,54 +160,21 @@ class ScriptStandIn : public IDispatch {
     return S_OK;
   }
 
-  LONG references_ = 1;
   std::string result_;
   bool needsParameters_;
 };
 
-class Factory : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *object = static_cast<IClassFactory*>(this);
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    std::string result = Environment("KESTU_SCRIPT_STANDIN_RESULT");
-    Log("create");
-    if (result == "refuse") return E_FAIL;
-    auto* standIn = new ScriptStandIn(result, Environment("KESTU_SCRIPT_STANDIN_RUN") == "needs-parameters");
-    HRESULT status = standIn->QueryInterface(iid, object);
-    standIn->Release();
-    return status;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL lock) override {
-    if (lock)
-      InterlockedIncrement(&serverLocks);
-    else
-      InterlockedDecrement(&serverLocks);
-    return S_OK;
-  }
-};
-
-Factory factory;
+// Logs the creation first, so a refused one shows in the log too.
+HRESULT CreateStandIn(IUnknown** object) {
+  std::string result = Environment("KESTU_SCRIPT_STANDIN_RESULT");
+  Log("create");
+  if (result == "refuse") return E_FAIL;
+  *object = new ScriptStandIn(result, Environment("KESTU_SCRIPT_STANDIN_RUN") == "needs-parameters");
+  return S_OK;
+}
 
 }  // namespace
 
-extern "C" HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID classId, REFIID iid, void** object) {
-  if (!IsEqualCLSID(classId, kStandInClassId)) return CLASS_E_CLASSNOTAVAILABLE;
-  return factory.QueryInterface(iid, object);
-}
-
-extern "C" HRESULT STDAPICALLTYPE DllCanUnloadNow() {
-  return liveObjects == 0 && serverLocks == 0 ? S_OK : S_FALSE;
-}
+// {6B1E1C2A-4F7D-4C86-9A52-3D0F8E7B1A02}, which the test prefix registers as "ScriptControl".
+const com_server::ServedClass com_server::kServedClass = {
+    {0x6B1E1C2A, 0x4F7D, 0x4C86, {0x9A, 0x52, 0x3D, 0x0F, 0x8E, 0x7B, 0x1A, 0x02}}, CreateStandIn};

@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/stream-standin/server.h"
-
 namespace stream_standin {
 
 namespace {
@@ -215,29 +213,6 @@ HRESULT CheckCall(const Member& member, WORD flags, const DISPPARAMS* parameters
 }  // namespace
 
 StreamObject* StreamObject::Create() { return new (std::nothrow) StreamObject(); }
-
-StreamObject::StreamObject() { ObjectCreated(); }
-
-StreamObject::~StreamObject() { ObjectDestroyed(); }
-
-HRESULT StreamObject::QueryInterface(REFIID iid, void** object) {
-  if (!object) return E_POINTER;
-  if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
-    *object = static_cast<IDispatch*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG StreamObject::AddRef() { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
-
-ULONG StreamObject::Release() {
-  LONG left = InterlockedDecrement(&references_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
 
 HRESULT StreamObject::GetTypeInfoCount(UINT* count) {
   if (!count) return E_INVALIDARG;

@@ -4,18 +4,15 @@
 #include <oaidl.h>
 #include <windows.h>
 
+#include "tests/support/com-server/in_process_server.h"
 #include "tests/support/stream-standin/memory_stream.h"
 
 namespace stream_standin {
 
-class StreamObject final : public IDispatch {
+class StreamObject final : public com_server::DispatchObject {
  public:
   // A new object with one reference, or null when memory runs out.
   static StreamObject* Create();
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
 
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override;
@@ -25,10 +22,9 @@ class StreamObject final : public IDispatch {
                                    VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
 
  private:
-  StreamObject();
-  ~StreamObject();
+  StreamObject() = default;
+  ~StreamObject() override = default;
 
-  LONG references_ = 1;
   MemoryStream stream_;
 };
 
