@@ -1,6 +1,6 @@
 # The Encryption and Decryption handlers through the plugin's registry.
 add_executable(crypto-commands-test crypto_commands_test.cpp)
-target_link_libraries(crypto-commands-test PRIVATE kestu_warnings GTest::gtest_main)
+target_link_libraries(crypto-commands-test PRIVATE kestu_warnings GTest::gtest_main kestu_box_watcher)
 add_dependencies(crypto-commands-test Kestu)
 if(TARGET kestu-stream-standin)
   add_dependencies(crypto-commands-test kestu-stream-standin)
@@ -15,7 +15,7 @@ set_tests_properties(crypto-commands-without-stream-test PROPERTIES FIXTURES_REQ
 # The independent check: the calls run under Wine, the expected values come
 # from OpenSSL and Python on the build machine.
 add_executable(crypto-commands-batch crypto_commands_batch.cpp)
-target_link_libraries(crypto-commands-batch PRIVATE kestu_warnings)
+target_link_libraries(crypto-commands-batch PRIVATE kestu_warnings kestu_box_watcher)
 add_dependencies(crypto-commands-batch Kestu)
 if(TARGET kestu-stream-standin)
   add_dependencies(crypto-commands-batch kestu-stream-standin)

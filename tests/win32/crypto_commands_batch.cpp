@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "crypto_commands_plugin.h"
+#include "tests/win32/crypto_commands_plugin.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     }
     const plugin::CommandRecord* command = line[0] == 'E' ? kestu.Encryption() : kestu.Decryption();
     plugin::CallResult call = plugin::Plugin::Call(command, FromHex(line.substr(2)));
-    if (!call.boxes.empty() || call.returnedOther || !call.nothingPastTheNul) {
+    if (!call.boxes.empty() || call.returnedOther || !call.nothingPastNul) {
       std::cerr << "call " << calls + 1 << " showed a box, returned a stray address or wrote past its NUL\n";
       return 1;
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto_commands_plugin.h"
+#include "tests/win32/crypto_commands_plugin.h"
 #include "host/messages.h"
 
 namespace {
@@ -63,14 +63,9 @@ std::size_t CipherTextLength(std::size_t plainBytes) {
 
 class CryptoCommands : public testing::Test {
  protected:
-  using DirectCipher = const char*(__stdcall*)(const char* text, const char* key);
-
   void SetUp() override {
     ASSERT_TRUE(plugin_.Loaded());
-    auto module = GetModuleHandleA("Kestu.dll");
-    // "DES标准加密" as GBK bytes
-    directEncrypt_ = reinterpret_cast<DirectCipher>(
-        reinterpret_cast<void*>(GetProcAddress(module, "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC")));
+    directEncrypt_ = plugin_.DirectEncrypt();
     ASSERT_NE(directEncrypt_, nullptr);
   }
 
@@ -86,21 +81,21 @@ class CryptoCommands : public testing::Test {
   }
 
   Plugin plugin_;
-  DirectCipher directEncrypt_ = nullptr;
+  plugin_under_test::Cipher directEncrypt_ = nullptr;
 };
 
 void ExpectPlainDelivery(const CallResult& call) {
   EXPECT_TRUE(call.boxes.empty());
-  EXPECT_TRUE(call.nothingPastTheNul) << "bytes written after the result's NUL";
+  EXPECT_TRUE(call.nothingPastNul) << "bytes written after the result's NUL";
 }
 
 TEST_F(CryptoCommands, RegistryListsBothCommandsFirst) {
-  EXPECT_STREQ(plugin_.Encryption()->CommandName, "Encryption");
-  EXPECT_STREQ(plugin_.Encryption()->CommandPrototype, "Encryption(a,b)");
-  EXPECT_EQ(plugin_.Encryption()->ParameterCount, 2);
-  EXPECT_STREQ(plugin_.Decryption()->CommandName, "Decryption");
-  EXPECT_STREQ(plugin_.Decryption()->CommandPrototype, "Decryption(a,b)");
-  EXPECT_EQ(plugin_.Decryption()->ParameterCount, 2);
+  EXPECT_STREQ(plugin_.Encryption()->name, "Encryption");
+  EXPECT_STREQ(plugin_.Encryption()->prototype, "Encryption(a,b)");
+  EXPECT_EQ(plugin_.Encryption()->parameterCount, 2);
+  EXPECT_STREQ(plugin_.Decryption()->name, "Decryption");
+  EXPECT_STREQ(plugin_.Decryption()->prototype, "Decryption(a,b)");
+  EXPECT_EQ(plugin_.Decryption()->parameterCount, 2);
 }
 
 TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
@@ -108,11 +103,10 @@ TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
   const char* texts[] = {nullptr, "", "abc", "abc,", "text,", "\xD6\xD0", ",", "abc\xD6,"};
   for (const auto* command : {plugin_.Encryption(), plugin_.Decryption()}) {
     for (const char* text : texts) {
-      SCOPED_TRACE(std::string(command->CommandName) + " of " +
-                   (text ? '"' + std::string(text) + '"' : "null"));
+      SCOPED_TRACE(std::string(command->name) + " of " + (text ? '"' + std::string(text) + '"' : "null"));
       CallResult call = Plugin::Call(command, text);
       EXPECT_TRUE(call.returnedBuffer);
-      EXPECT_TRUE(call.bufferUntouched);
+      EXPECT_TRUE(call.untouched);
       ASSERT_EQ(call.boxes.size(), 1u);
       EXPECT_EQ(call.boxes[0].caption, messages::kNoticeCaption);
       EXPECT_EQ(call.boxes[0].text, messages::kParameterNotice);
@@ -229,7 +223,8 @@ TEST_F(CryptoCommands, DecryptionReadsAPercentLiterally) {
   // key whose cipher text holds an escape and one whose does not.
   std::string escaped, plainOnly;
   for (int i = 0; i < 200 && (escaped.empty() || plainOnly.empty()); ++i) {
-    std::string key = "k" + std::to_string(i);
+    std::string key = "k";
+    key += std::to_string(i);  // not "k" + ...: GCC 12 warns falsely on that insert here
     std::string delivered = Encrypt("percent test text," + key).delivered;
     std::string& slot = delivered.find('%') == std::string::npos ? plainOnly : escaped;
     if (slot.empty()) slot = delivered + "," + key;

@@ -5,116 +5,55 @@
 // as the oracle for what re-encoding may change.
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
-#include <mutex>
 #include <string>
-#include <vector>
 
-#include "tools/plugin-host/box_watcher.h"
+#include "tests/win32/plugin_call.h"
+#include "tests/win32/plugin_under_test.h"
 
 namespace hostile {
 
-using Handler = char*(__stdcall*)(const char* parameterText, char* resultBuffer);
-using Cipher = const char*(__stdcall*)(const char* text, const char* key);
-
-struct CommandRecord {
-  const char* name;
-  const char* prototype;
-  Handler handler;
-  std::int32_t parameterCount;
-};
-using GetCommandExport = CommandRecord**(__stdcall*)(std::int32_t index);
-
-// "DES标准加密" and "DES标准解密" as GBK bytes.
-inline constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
-inline constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
+using plugin_under_test::CallResult;
+using plugin_under_test::Cipher;
+using plugin_under_test::Handler;
 
 // "按键无法正常接收参数#3861"
 inline constexpr char kParameterNotice[] =
     "\xB0\xB4\xBC\xFC\xCE\xDE\xB7\xA8\xD5\xFD\xB3\xA3\xBD\xD3\xCA\xD5\xB2\xCE\xCA\xFD"
     "#3861";
 
-inline constexpr char kFill = '\x5A';
-
-struct CallResult {
-  char* returned = nullptr;
-  bool returnedBuffer = false;
-  std::string delivered;        // the bytes before the first NUL
-  bool untouched = false;       // the buffer still holds only the fill
-  bool nothingPastNul = false;  // nothing written after the NUL
-  std::vector<std::string> boxTexts;
-  double seconds = 0;  // the handler's own time, without the box watcher's
-};
-
 class Plugin {
  public:
-  Plugin() : module_(LoadLibraryA("Kestu.dll")) {
-    if (!module_) return;
-    auto getCommand = Export<GetCommandExport>("GetCommand");
-    encrypt_ = Export<Cipher>(kEncryptExport);
-    decrypt_ = Export<Cipher>(kDecryptExport);
-    if (!getCommand) return;
-    encryption_ = (*getCommand(0))->handler;
-    decryption_ = (*getCommand(1))->handler;
-  }
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-  ~Plugin() {
-    if (module_) FreeLibrary(module_);
+  Plugin() {
+    if (!plugin_.Loaded()) return;
+    encryption_ = plugin_.HandlerOf(0);
+    decryption_ = plugin_.HandlerOf(1);
   }
 
-  bool Loaded() const { return encryption_ && decryption_ && encrypt_ && decrypt_; }
+  bool Loaded() const { return encryption_ && decryption_ && plugin_.Loaded(); }
   Handler Encryption() const { return encryption_; }
   Handler Decryption() const { return decryption_; }
 
   // The direct exports, their result copied (null reads as empty).
   std::string Encrypt(const std::string& text, const std::string& key) const {
-    const char* result = encrypt_(text.c_str(), key.c_str());
+    const char* result = plugin_.encrypt(text.c_str(), key.c_str());
     return result ? result : "";
   }
   std::string Decrypt(const std::string& text, const std::string& key) const {
-    const char* result = decrypt_(text.c_str(), key.c_str());
+    const char* result = plugin_.decrypt(text.c_str(), key.c_str());
     return result ? result : "";
   }
-  Cipher RawDecrypt() const { return decrypt_; }
-  Cipher RawEncrypt() const { return encrypt_; }
+  Cipher RawDecrypt() const { return plugin_.decrypt; }
+  Cipher RawEncrypt() const { return plugin_.encrypt; }
 
   // One handler call with a buffer of the given size, every message box it
   // shows recorded and closed with OK.
   static CallResult Call(Handler handler, const std::string& parameterText, std::size_t bufferSize) {
-    std::vector<char> buffer(bufferSize, kFill);
-    CallResult result;
-    std::mutex boxesLock;
-    {
-      BoxWatcher watcher(GetCurrentProcessId(), [&](const SeenBox& box) {
-        std::lock_guard<std::mutex> hold(boxesLock);
-        result.boxTexts.push_back(box.text);
-      });
-      auto start = std::chrono::steady_clock::now();
-      result.returned = handler(parameterText.c_str(), buffer.data());
-      result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    result.returnedBuffer = result.returned == buffer.data();
-    result.untouched = std::all_of(buffer.begin(), buffer.end(), [](char c) { return c == kFill; });
-    auto nul = std::find(buffer.begin(), buffer.end(), '\0');
-    if (nul != buffer.end()) {
-      result.delivered.assign(buffer.begin(), nul);
-      result.nothingPastNul = std::all_of(nul + 1, buffer.end(), [](char c) { return c == kFill; });
-    }
-    return result;
+    return plugin_under_test::CallWatchingBoxes(handler, parameterText.c_str(), bufferSize);
   }
 
  private:
-  template <class Routine>
-  Routine Export(const char* name) const {
-    return reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
-  }
-
-  HMODULE module_;
+  plugin_under_test::Plugin plugin_;
   Handler encryption_ = nullptr, decryption_ = nullptr;
-  Cipher encrypt_ = nullptr, decrypt_ = nullptr;
 };
 
 // What Encryption can write for a plain text of this many GBK bytes: its

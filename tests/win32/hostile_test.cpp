@@ -59,7 +59,7 @@ class HostileInput : public ::testing::Test {
     EXPECT_TRUE(hostile::IsEscapedBase64(encrypted.delivered)) << encrypted.delivered;
     CallResult decrypted = Decryption(hostile::Unescape(encrypted.delivered) + "," + key);
     EXPECT_TRUE(decrypted.nothingPastNul);
-    EXPECT_TRUE(decrypted.boxTexts.empty());
+    EXPECT_TRUE(decrypted.BoxTexts().empty());
     return decrypted.delivered;
   }
   // What GBK to UTF-8 and back gives for the text, by the platform.
@@ -102,7 +102,7 @@ TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
     CallResult onePiece = Plugin::Call(handler, pairs, 256);
     EXPECT_TRUE(onePiece.returnedBuffer);
     EXPECT_TRUE(onePiece.untouched);
-    EXPECT_EQ(onePiece.boxTexts, std::vector<std::string>{hostile::kParameterNotice});
+    EXPECT_EQ(onePiece.BoxTexts(), std::vector<std::string>{hostile::kParameterNotice});
   }
 }
 
@@ -120,14 +120,14 @@ TEST_F(HostileInput, OnlyCommasAndOnlyQuestionMarks) {
       for (const CallResult* call : {&decrypted, &encrypted}) {
         EXPECT_TRUE(call->returnedBuffer) << c.parameters;
         EXPECT_TRUE(call->untouched) << c.parameters;
-        EXPECT_EQ(call->boxTexts, std::vector<std::string>{hostile::kParameterNotice}) << c.parameters;
+        EXPECT_EQ(call->BoxTexts(), std::vector<std::string>{hostile::kParameterNotice}) << c.parameters;
       }
       continue;
     }
     // Piece 1 holds no Base64 character once every "?" is gone: empty, 0.
     EXPECT_EQ(decrypted.returned, nullptr) << c.parameters;
     EXPECT_EQ(decrypted.delivered, "") << c.parameters;
-    EXPECT_TRUE(decrypted.boxTexts.empty()) << c.parameters;
+    EXPECT_TRUE(decrypted.BoxTexts().empty()) << c.parameters;
     EXPECT_TRUE(encrypted.returnedBuffer) << c.parameters;
     EXPECT_TRUE(hostile::IsEscapedBase64(encrypted.delivered)) << c.parameters;
     if (c.parameters[0] == ',') {
@@ -151,11 +151,11 @@ TEST_F(HostileInput, LoneLeadByteAtEveryPositionOfADecryption) {
     if (at == cipher.size()) {
       // It takes the comma as its second byte: one piece, the notice.
       EXPECT_TRUE(decrypted.untouched) << at;
-      EXPECT_EQ(decrypted.boxTexts, std::vector<std::string>{hostile::kParameterNotice}) << at;
+      EXPECT_EQ(decrypted.BoxTexts(), std::vector<std::string>{hostile::kParameterNotice}) << at;
     } else if (at < cipher.size()) {
       // Not UTF-8: it comes out of the conversion as "?", which is removed.
       EXPECT_EQ(decrypted.delivered, plain) << at;
-      EXPECT_TRUE(decrypted.boxTexts.empty()) << at;
+      EXPECT_TRUE(decrypted.BoxTexts().empty()) << at;
     } else {
       // Part of the key: another key.
       EXPECT_NE(decrypted.delivered, plain) << at;
@@ -179,7 +179,7 @@ TEST_F(HostileInput, LoneLeadBytesAndBytesThatAreNotGbkInPlainText) {
         // It takes the comma after it: one piece, the notice.
         CallResult encrypted = Encryption(text + "," + kKey);
         EXPECT_TRUE(encrypted.untouched) << at;
-        EXPECT_EQ(encrypted.boxTexts, std::vector<std::string>{hostile::kParameterNotice}) << at;
+        EXPECT_EQ(encrypted.BoxTexts(), std::vector<std::string>{hostile::kParameterNotice}) << at;
         continue;
       }
       // Commands: exactly what the code pages make of it, trimmed.

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "tests/win32/plugin_under_test.h"
+
 namespace machine_test {
 
-using Handler = char*(__stdcall*)(const char*, char*);
+using plugin_under_test::Handler;
 
 struct Delivery {
   char* returned;
@@ -20,15 +22,7 @@ struct Delivery {
 
 class Plugin {
  public:
-  explicit Plugin(const char* handlerName) : module_(LoadLibraryA("Kestu.dll")) {
-    if (module_)
-      handler_ = reinterpret_cast<Handler>(reinterpret_cast<void*>(GetProcAddress(module_, handlerName)));
-  }
-  Plugin(const Plugin&) = delete;
-  Plugin& operator=(const Plugin&) = delete;
-  ~Plugin() {
-    if (module_) FreeLibrary(module_);
-  }
+  explicit Plugin(const char* handlerName) : handler_(plugin_.Export<Handler>(handlerName)) {}
   bool Loaded() const { return handler_ != nullptr; }
 
   Delivery Call() {
@@ -39,8 +33,8 @@ class Plugin {
   }
 
  private:
-  HMODULE module_;
-  Handler handler_ = nullptr;
+  plugin_under_test::Plugin plugin_;
+  Handler handler_;
   char buffer_[256];
 };
 

@@ -74,19 +74,29 @@ SeenBox ReadBox(HWND box) {
 }
 
 BoxWatcher::BoxWatcher(DWORD processId, Callback onBox)
-    : processId_(processId), onBox_(std::move(onBox)), thread_([this] { Run(); }) {}
+    : processId_(processId),
+      onBox_(std::move(onBox)),
+      wake_(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+      thread_([this] { Run(); }) {}
 
-BoxWatcher::~BoxWatcher() { Stop(); }
+BoxWatcher::~BoxWatcher() {
+  Stop();
+  if (wake_) CloseHandle(wake_);
+}
 
 void BoxWatcher::Stop() {
   stopping_ = true;
+  if (wake_) SetEvent(wake_);
   if (thread_.joinable()) thread_.join();
 }
 
 void BoxWatcher::Run() {
   while (!stopping_) {
     AnswerOpenBoxes();
-    Sleep(20);
+    if (wake_)
+      WaitForSingleObject(wake_, 20);
+    else
+      Sleep(20);
   }
 }
 

@@ -40,6 +40,7 @@ class BoxWatcher {
   Callback onBox_;
   std::set<HWND> answered_;
   std::atomic<bool> stopping_{false};
+  HANDLE wake_;  // set by Stop, so the thread ends without waiting out its pause
   std::thread thread_;
 };
 
