@@ -6,38 +6,26 @@
 
 #include <string>
 
+#include "tests/win32/plugin_under_test.h"
+
 namespace {
 
-using CipherExport = const char*(__stdcall*)(const char* text, const char* key);
-
-// 44 45 53 B1 EA D7 BC BC D3 C3 DC and ... BD E2 C3 DC: "DES标准加密", "DES标准解密".
-constexpr char kEncryptName[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
-constexpr char kDecryptName[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
-
-std::string PluginPath() {
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string self(path, length);
-  return self.substr(0, self.rfind('\\') + 1) + "Kestu.dll";
-}
+using plugin_under_test::Plugin;
+using CipherExport = plugin_under_test::Cipher;
 
 std::string TextAt(const char* address) { return address ? std::string(address) : std::string("<null>"); }
 
 class DirectExports : public ::testing::Test {
  protected:
   void SetUp() override {
-    plugin_ = LoadLibraryA(PluginPath().c_str());
-    ASSERT_NE(plugin_, nullptr) << PluginPath();
-    encrypt_ = reinterpret_cast<CipherExport>(reinterpret_cast<void*>(GetProcAddress(plugin_, kEncryptName)));
-    decrypt_ = reinterpret_cast<CipherExport>(reinterpret_cast<void*>(GetProcAddress(plugin_, kDecryptName)));
+    ASSERT_NE(plugin_.Module(), nullptr) << plugin_under_test::PluginPath().text;
+    encrypt_ = plugin_.encrypt;
+    decrypt_ = plugin_.decrypt;
     ASSERT_NE(encrypt_, nullptr);
     ASSERT_NE(decrypt_, nullptr);
   }
-  void TearDown() override {
-    if (plugin_) FreeLibrary(plugin_);
-  }
 
-  HMODULE plugin_ = nullptr;
+  Plugin plugin_;
   CipherExport encrypt_ = nullptr;
   CipherExport decrypt_ = nullptr;
 };

@@ -14,33 +14,17 @@
 //   decipher NAME DECRYPTION(hex) LIB-COMMAND-DECRYPT(hex)
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/win32/plugin_under_test.h"
 #include "tools/kestu-cipher/kestu_cipher.h"
 
 namespace {
-
-struct CommandRecord {
-  char* name;
-  char* prototype;
-  char*(__stdcall* handler)(const char* parameterText, char* resultBuffer);
-  std::int32_t parameterCount;
-};
-
-using GetCommandCountFn = std::int32_t(__stdcall*)();
-using GetCommandFn = CommandRecord**(__stdcall*)(std::int32_t index);
-using DirectCipherFn = const char*(__stdcall*)(const char* text, const char* key);
-
-// "DES标准加密" and "DES标准解密" as GBK bytes.
-const char kDirectEncryptName[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
-const char kDirectDecryptName[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
 
 std::string FromHex(const std::string& hex) {
   std::string bytes;
@@ -68,26 +52,14 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-template <typename Function>
-Function Export(HMODULE module, const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 class Plugin {
  public:
-  bool Load(const char* path) {
-    module_ = LoadLibraryA(path);
-    if (!module_) return false;
-    auto count = Export<GetCommandCountFn>(module_, "GetCommandCount");
-    auto get = Export<GetCommandFn>(module_, "GetCommand");
-    encrypt_ = Export<DirectCipherFn>(module_, kDirectEncryptName);
-    decrypt_ = Export<DirectCipherFn>(module_, kDirectDecryptName);
-    if (!count || !get || !encrypt_ || !decrypt_) return false;
-    for (std::int32_t i = 0; i < count(); ++i) {
-      CommandRecord* record = *get(i);
-      if (std::strcmp(record->name, "Encryption") == 0) encryption_ = record->handler;
-      if (std::strcmp(record->name, "Decryption") == 0) decryption_ = record->handler;
-    }
+  // The plugin beside this program, its commands found by name as a host
+  // finds them.
+  bool Load() {
+    if (!plugin_.Loaded()) return false;
+    encryption_ = HandlerNamed("Encryption");
+    decryption_ = HandlerNamed("Decryption");
     return encryption_ && decryption_;
   }
 
@@ -101,28 +73,30 @@ class Plugin {
   }
 
   std::string DirectEncrypt(const std::string& text, const std::string& key) {
-    const char* result = encrypt_(text.c_str(), key.c_str());
+    const char* result = plugin_.encrypt(text.c_str(), key.c_str());
     return result ? result : "";
   }
   std::string DirectDecrypt(const std::string& text, const std::string& key) {
-    const char* result = decrypt_(text.c_str(), key.c_str());
+    const char* result = plugin_.decrypt(text.c_str(), key.c_str());
     return result ? result : "";
   }
 
  private:
-  std::string Command(char*(__stdcall* handler)(const char*, char*), const std::string& text,
-                      const std::string& key) {
+  plugin_under_test::Handler HandlerNamed(const char* name) const {
+    const plugin_under_test::CommandRecord* record = plugin_.RecordNamed(name);
+    return record ? record->handler : nullptr;
+  }
+
+  std::string Command(plugin_under_test::Handler handler, const std::string& text, const std::string& key) {
     std::string parameters = text + "," + key + (key.empty() ? ",x" : "");
     std::vector<char> buffer(8 * parameters.size() + 4096, '\0');
     handler(parameters.c_str(), buffer.data());
     return buffer.data();
   }
 
-  HMODULE module_ = nullptr;
-  char*(__stdcall* encryption_)(const char*, char*) = nullptr;
-  char*(__stdcall* decryption_)(const char*, char*) = nullptr;
-  DirectCipherFn encrypt_ = nullptr;
-  DirectCipherFn decrypt_ = nullptr;
+  plugin_under_test::Plugin plugin_;
+  plugin_under_test::Handler encryption_ = nullptr;
+  plugin_under_test::Handler decryption_ = nullptr;
 };
 
 // The companion library on GBK texts; a failure reads as "!" and its status.
@@ -145,7 +119,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Plugin plugin;
-  if (!plugin.Load("Kestu.dll")) {
+  if (!plugin.Load()) {
     std::cerr << "cannot load Kestu.dll or find its commands and exports\n";
     return 1;
   }

@@ -63,7 +63,10 @@ class Plugin {
   bool Load() {
     Unload();
     module_ = LoadLibraryA(PluginPath().text);
-    if (!module_) return false;
+    if (!module_) {
+      loadError_ = GetLastError();
+      return false;
+    }
     description = Export<TextExport>("GetPluginDescription");
     commandCount = Export<NumberExport>("GetCommandCount");
     formatVersion = Export<NumberExport>("GetFormatVersion");
@@ -75,6 +78,7 @@ class Plugin {
   void Unload() {
     if (module_) FreeLibrary(module_);
     module_ = nullptr;
+    loadError_ = 0;
     description = nullptr;
     commandCount = formatVersion = nullptr;
     getCommand = nullptr;
@@ -82,6 +86,7 @@ class Plugin {
   }
 
   HMODULE Module() const { return module_; }
+  DWORD LoadError() const { return loadError_; }  // GetLastError of a failed load
   bool Loaded() const {
     return module_ && description && commandCount && formatVersion && getCommand && encrypt && decrypt;
   }
@@ -113,6 +118,7 @@ class Plugin {
 
  private:
   HMODULE module_ = nullptr;
+  DWORD loadError_ = 0;
 };
 
 }  // namespace plugin_under_test

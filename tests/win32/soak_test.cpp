@@ -14,23 +14,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/win32/plugin_under_test.h"
+
 namespace {
 
-using Handler = char*(__stdcall*)(const char* parameterText, char* resultBuffer);
-using Cipher = const char*(__stdcall*)(const char* text, const char* key);
-using TextExport = const char* (*)();
-
-struct CommandRecord {
-  const char* name;
-  const char* prototype;
-  Handler handler;
-  std::int32_t parameterCount;
-};
-using GetCommandExport = CommandRecord**(__stdcall*)(std::int32_t index);
-
-// "DES标准加密" and "DES标准解密" as GBK bytes.
-constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
-constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
+using plugin_under_test::Handler;
 
 // "soak测试" and "密钥" in GBK.
 constexpr char kPlain[] = "soak\xB2\xE2\xCA\xD4";
@@ -42,11 +30,9 @@ constexpr int kLoadCycles = 1000;
 constexpr int kWarmUpCycles = 20;
 constexpr long kAllowedGrowth = 1 << 20;
 
-struct Plugin {
-  HMODULE module = nullptr;
+// Loaded on construction; the command handlers are read by Resolve.
+struct Plugin : plugin_under_test::Plugin {
   Handler encryption = nullptr, decryption = nullptr, date = nullptr, cpuId = nullptr, fileMd5 = nullptr;
-  Cipher encrypt = nullptr, decrypt = nullptr;
-  TextExport description = nullptr;
 };
 
 int failures = 0;
@@ -55,31 +41,21 @@ void Fail(const char* what, int call) {
   if (++failures <= 20) std::printf("FAILED: %s (call %d)\n", what, call);
 }
 
-template <class Routine>
-Routine ExportOf(HMODULE module, const char* name) {
-  return reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+bool Resolve(Plugin& plugin) {
+  if (!plugin.Loaded()) return false;
+  plugin.encryption = plugin.HandlerOf(0);
+  plugin.decryption = plugin.HandlerOf(1);
+  plugin.date = plugin.HandlerOf(2);
+  plugin.cpuId = plugin.HandlerOf(3);
+  plugin.fileMd5 = plugin.HandlerOf(4);
+  return plugin.encryption && plugin.decryption && plugin.date && plugin.cpuId && plugin.fileMd5;
 }
 
-bool Load(Plugin& plugin) {
-  plugin = Plugin{};
-  plugin.module = LoadLibraryA("Kestu.dll");
-  if (!plugin.module) return false;
-  auto getCommand = ExportOf<GetCommandExport>(plugin.module, "GetCommand");
-  plugin.encrypt = ExportOf<Cipher>(plugin.module, kEncryptExport);
-  plugin.decrypt = ExportOf<Cipher>(plugin.module, kDecryptExport);
-  plugin.description = ExportOf<TextExport>(plugin.module, "GetPluginDescription");
-  if (!getCommand || !plugin.encrypt || !plugin.decrypt || !plugin.description) return false;
-  plugin.encryption = (*getCommand(0))->handler;
-  plugin.decryption = (*getCommand(1))->handler;
-  plugin.date = (*getCommand(2))->handler;
-  plugin.cpuId = (*getCommand(3))->handler;
-  plugin.fileMd5 = (*getCommand(4))->handler;
-  return true;
-}
+bool Load(Plugin& plugin) { return plugin.Load() && Resolve(plugin); }
 
 void Unload(Plugin& plugin) {
-  FreeLibrary(plugin.module);
-  plugin = Plugin{};
+  plugin.Unload();
+  plugin.encryption = plugin.decryption = plugin.date = plugin.cpuId = plugin.fileMd5 = nullptr;
 }
 
 // The process's private bytes: PrivateUsage of K32GetProcessMemoryInfo where
@@ -256,7 +232,7 @@ void LoadCycles(int count, bool report) {
   double start = Seconds();
   for (int i = 0; i < count; ++i) {
     Plugin plugin;
-    if (!Load(plugin)) {
+    if (!Resolve(plugin)) {
       Fail("the plugin loads", i);
       return;
     }
@@ -285,7 +261,7 @@ int TlsCycles() {
   constexpr int kCycles = 1200;
   DWORD first = NextTlsIndex();
   for (int i = 0; i < kCycles; ++i) {
-    HMODULE module = LoadLibraryA("Kestu.dll");
+    HMODULE module = LoadLibraryA(plugin_under_test::PluginPath().text);
     if (!module) {
       std::printf("FAILED: load %d\n", i);
       return 1;
@@ -318,7 +294,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--tls") == 0) return TlsCycles();
   double begin = Seconds();
   Plugin plugin;
-  if (!Load(plugin) || !TakeExpected(plugin)) {
+  if (!Resolve(plugin) || !TakeExpected(plugin)) {
     std::printf("FAILED: Kestu.dll does not load or its first calls fail\n");
     return 1;
   }

@@ -11,42 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/plugin_under_test.h"
+
 namespace {
 
-using Handler = char*(__stdcall*)(const char* parameterText, char* resultBuffer);
-
-// The host's view of one command: four 32-bit fields.
-struct Record {
-  const char* name;
-  const char* prototype;
-  Handler handler;
-  std::int32_t parameterCount;
-};
-static_assert(sizeof(Record) == 16);
-
-using TextExport = const char* (*)();
-using NumberExport = std::int32_t (*)();
-using CommandExport = Record**(__stdcall*)(std::int32_t);
+using plugin_under_test::CommandExport;
+using plugin_under_test::ExportOf;
+using plugin_under_test::Handler;
+using plugin_under_test::kDecryptExport;
+using plugin_under_test::kEncryptExport;
+using plugin_under_test::NumberExport;
+using plugin_under_test::Plugin;
+using plugin_under_test::TextExport;
+using Record = plugin_under_test::CommandRecord;
 
 // "Kestu软件管理系统插件" and its NUL: 22 bytes.
 constexpr char kDescription[] = "Kestu\xC8\xED\xBC\xFE\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\xB2\xE5\xBC\xFE";
 static_assert(sizeof kDescription == 22);
-
-// "DES标准加密", "DES标准解密"
-constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
-constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
-
-std::string PluginPath() {
-  char path[MAX_PATH];
-  DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string self(path, length);
-  return self.substr(0, self.rfind('\\') + 1) + "Kestu.dll";
-}
-
-template <class Routine>
-Routine ExportOf(HMODULE module, const char* name) {
-  return reinterpret_cast<Routine>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
 
 // Calls a routine with 32-bit arguments pushed as for stdcall and cdecl alike,
 // and returns how many argument bytes it left on the stack (0 for stdcall).
@@ -88,15 +69,13 @@ std::uint32_t BytesLeftOnStack(const void* routine, std::uint32_t first, std::ui
 class LoadedPlugin : public ::testing::Test {
  protected:
   void SetUp() override {
-    module_ = LoadLibraryA(PluginPath().c_str());
-    ASSERT_NE(module_, nullptr) << PluginPath() << " error " << GetLastError();
-    getCommand_ = ExportOf<CommandExport>(module_, "GetCommand");
+    module_ = plugin_.Module();
+    ASSERT_NE(module_, nullptr) << plugin_under_test::PluginPath().text << " error " << plugin_.LoadError();
+    getCommand_ = plugin_.getCommand;
     ASSERT_NE(getCommand_, nullptr);
   }
-  void TearDown() override {
-    if (module_) FreeLibrary(module_);
-  }
 
+  Plugin plugin_;
   HMODULE module_ = nullptr;
   CommandExport getCommand_ = nullptr;
 };
@@ -335,19 +314,16 @@ SIZE_T PrivateBytes() {
 
 // One load, the host's discovery and a date call, one unload.
 void LoadUseUnload() {
-  HMODULE module = LoadLibraryA(PluginPath().c_str());
-  ASSERT_NE(module, nullptr);
-  auto describe = ExportOf<TextExport>(module, "GetPluginDescription");
-  auto count = ExportOf<NumberExport>(module, "GetCommandCount");
-  auto getCommand = ExportOf<CommandExport>(module, "GetCommand");
-  ASSERT_TRUE(describe && count && getCommand);
-  describe();
-  describe();
-  ASSERT_EQ(count(), 5) << "each load builds the table afresh";
+  Plugin plugin;
+  ASSERT_NE(plugin.Module(), nullptr);
+  ASSERT_TRUE(plugin.description && plugin.commandCount && plugin.getCommand);
+  plugin.description();
+  plugin.description();
+  ASSERT_EQ(plugin.commandCount(), 5) << "each load builds the table afresh";
   char buffer[64];
-  for (std::int32_t i = 0; i < 5; ++i) ASSERT_NE(*getCommand(i), nullptr);
-  (*getCommand(2))->handler(nullptr, buffer);
-  FreeLibrary(module);
+  for (std::int32_t i = 0; i < 5; ++i) ASSERT_NE(plugin.Record(i), nullptr);
+  plugin.HandlerOf(2)(nullptr, buffer);
+  plugin.Unload();
   ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr) << "the library stayed loaded";
 }
 
