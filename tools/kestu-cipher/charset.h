@@ -8,10 +8,12 @@
 
 namespace companion {
 
-// ASCII reads the same in both encodings: the conversions pass it straight through.
-inline bool IsAscii(std::string_view text) {
+// ASCII reads the same in both encodings: the conversions pass it straight
+// through. True when `text` is ASCII and has been copied into `out`.
+inline bool CopyIfAscii(std::string_view text, std::string& out) {
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
+  out.assign(text);
   return true;
 }
 

@@ -81,10 +81,7 @@ Conversion Run(iconv_t descriptor, std::string_view input, std::size_t sizeGuess
 }  // namespace
 
 Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk) {
-  if (IsAscii(utf8)) {
-    gbk.assign(utf8);
-    return Conversion::kOk;
-  }
+  if (CopyIfAscii(utf8, gbk)) return Conversion::kOk;
   // GBK never takes more bytes than UTF-8 for the same text.
   return Run(
       ThreadDescriptors().toGbk, utf8, utf8.size(), gbk,
@@ -106,10 +103,7 @@ Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& 
 }
 
 Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
-  if (IsAscii(gbk)) {
-    utf8.assign(gbk);
-    return Conversion::kOk;
-  }
+  if (CopyIfAscii(gbk, utf8)) return Conversion::kOk;
   return Run(ThreadDescriptors().toUtf8, gbk, gbk.size() * 3 / 2, utf8,
              [](std::string_view, std::size_t&, std::string_view&, Conversion& status) {
                status = Conversion::kInvalid;

@@ -24,13 +24,15 @@ Conversion ToWide(UINT codePage, std::string_view bytes, std::wstring& wide) {
   return Conversion::kOk;
 }
 
-// UTF-16 to the code page. With `usedDefault` the conversion reports (and
-// the caller rejects) characters the code page lacks; without it they become
-// the code page's default character, exactly as the plugin converts.
-Conversion FromWide(UINT codePage, DWORD flags, std::wstring_view wide, std::string& bytes,
-                    BOOL* usedDefault) {
+// UTF-16 to the code page. Rejecting, the conversion reports characters the
+// code page lacks; otherwise they become the code page's default character,
+// exactly as the plugin converts.
+Conversion FromWide(UINT codePage, std::wstring_view wide, Unmappable unmappable, std::string& bytes) {
   bytes.clear();
   if (wide.empty()) return Conversion::kOk;
+  BOOL rejecting = FALSE;
+  BOOL* usedDefault = unmappable == Unmappable::kReject ? &rejecting : nullptr;
+  DWORD flags = usedDefault ? WC_NO_BEST_FIT_CHARS : 0;
   int count = static_cast<int>(wide.size());
   int length = WideCharToMultiByte(codePage, flags, wide.data(), count, nullptr, 0, nullptr, usedDefault);
   if (length <= 0) return Conversion::kUnavailable;
@@ -40,32 +42,25 @@ Conversion FromWide(UINT codePage, DWORD flags, std::wstring_view wide, std::str
   return Conversion::kOk;
 }
 
+Conversion Convert(UINT from, UINT to, std::string_view input, Unmappable unmappable, std::string& out) {
+  if (CopyIfAscii(input, out)) return Conversion::kOk;
+  out.clear();
+  std::wstring wide;
+  Conversion status = ToWide(from, input, wide);
+  if (status != Conversion::kOk) return status;
+  return FromWide(to, wide, unmappable, out);
+}
+
 }  // namespace
 
 Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk) {
-  if (IsAscii(utf8)) {
-    gbk.assign(utf8);
-    return Conversion::kOk;
-  }
-  gbk.clear();
-  std::wstring wide;
-  Conversion status = ToWide(CP_UTF8, utf8, wide);
-  if (status != Conversion::kOk) return status;
-  if (unmappable == Unmappable::kQuestionMark) return FromWide(kGbk, 0, wide, gbk, nullptr);
-  BOOL usedDefault = FALSE;
-  return FromWide(kGbk, WC_NO_BEST_FIT_CHARS, wide, gbk, &usedDefault);
+  return Convert(CP_UTF8, kGbk, utf8, unmappable, gbk);
 }
 
+// UTF-8 holds every character, and its conversion takes neither the
+// no-best-fit flag nor a used-default report: nothing to reject.
 Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
-  if (IsAscii(gbk)) {
-    utf8.assign(gbk);
-    return Conversion::kOk;
-  }
-  utf8.clear();
-  std::wstring wide;
-  Conversion status = ToWide(kGbk, gbk, wide);
-  if (status != Conversion::kOk) return status;
-  return FromWide(CP_UTF8, 0, wide, utf8, nullptr);
+  return Convert(kGbk, CP_UTF8, gbk, Unmappable::kQuestionMark, utf8);
 }
 
 }  // namespace companion
