@@ -62,14 +62,20 @@ kestu_cipher_status CallerText(kestu_cipher_encoding encoding, std::string&& gbk
   return conversion == Conversion::kInvalid ? KESTU_CIPHER_ERROR_UNDECODABLE : StatusOf(conversion);
 }
 
+// A request's two inputs, the text (or cipher text) first, as script texts.
+kestu_cipher_status ScriptTexts(kestu_cipher_encoding encoding, std::string_view text, std::string_view key,
+                                std::string& gbkText, std::string& gbkKey) {
+  kestu_cipher_status status = ScriptText(encoding, text, gbkText);
+  return status == KESTU_CIPHER_OK ? ScriptText(encoding, key, gbkKey) : status;
+}
+
 }  // namespace
 
 kestu_cipher_status Encrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, std::string_view text,
                             std::string_view key, std::string& result) {
   result.clear();
   std::string gbkText, gbkKey;
-  kestu_cipher_status status = ScriptText(encoding, text, gbkText);
-  if (status == KESTU_CIPHER_OK) status = ScriptText(encoding, key, gbkKey);
+  kestu_cipher_status status = ScriptTexts(encoding, text, key, gbkText, gbkKey);
   if (status != KESTU_CIPHER_OK) return status;
   if (form == KESTU_CIPHER_FORM_RAW) {
     EncryptRawForm(gbkText, gbkKey, result);
@@ -82,8 +88,7 @@ kestu_cipher_status Decrypt(kestu_cipher_form form, kestu_cipher_encoding encodi
                             std::string_view cipherText, std::string_view key, std::string& result) {
   result.clear();
   std::string gbkCipherText, gbkKey, gbkText;
-  kestu_cipher_status status = ScriptText(encoding, cipherText, gbkCipherText);
-  if (status == KESTU_CIPHER_OK) status = ScriptText(encoding, key, gbkKey);
+  kestu_cipher_status status = ScriptTexts(encoding, cipherText, key, gbkCipherText, gbkKey);
   if (status != KESTU_CIPHER_OK) return status;
   if (form == KESTU_CIPHER_FORM_RAW) {
     DecryptRawForm(gbkCipherText, gbkKey, gbkText);
