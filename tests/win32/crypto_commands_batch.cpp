@@ -10,27 +10,10 @@
 #include <string>
 
 #include "tests/win32/crypto_commands_plugin.h"
+#include "tests/win32/hex_text.h"
 
-namespace {
-
-std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
-
-std::string ToHex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
-}  // namespace
+using hex_text::FromHex;
+using hex_text::ToHex;
 
 int main(int argc, char** argv) {
   if (argc != 3) {

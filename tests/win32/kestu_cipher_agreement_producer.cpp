@@ -21,27 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/hex_text.h"
 #include "tests/win32/plugin_under_test.h"
 #include "tools/kestu-cipher/kestu_cipher.h"
 
 namespace {
 
-std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::string ToHex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : bytes) {
-    hex.push_back(digits[c >> 4]);
-    hex.push_back(digits[c & 15]);
-  }
-  return hex;
-}
+using hex_text::FromHex;
+using hex_text::ToHex;
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;

@@ -11,25 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "machine_plugin.h"
+#include "tests/win32/hex_text.h"
+#include "tests/win32/machine_plugin.h"
 
 namespace {
 
 using machine_test::Delivery;
 using machine_test::Plugin;
 
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
 // A string argument as the stand-in logs it: VT_BSTR (8) and its ANSI bytes.
-std::string StringArgument(const std::string& text) { return "8:" + Hex(text); }
+std::string StringArgument(const std::string& text) { return "8:" + hex_text::ToUpperHex(text); }
 
 // The script, line by line as the table of the processor-id query has it.
 std::string ExpectedScript() {
@@ -83,7 +74,7 @@ class ScriptStandIn : public ::testing::Test {
   void Answer(const std::string& form) {
     SetEnvironmentVariableA("KESTU_SCRIPT_STANDIN_RESULT", form.c_str());
   }
-  void AnswerText(const std::string& text) { Answer("text:" + Hex(text)); }
+  void AnswerText(const std::string& text) { Answer("text:" + hex_text::ToUpperHex(text)); }
 
   Delivery Call() { return plugin_->Call(); }
 
@@ -152,17 +143,17 @@ TEST_F(ScriptStandIn, AnyNonEmptyAnswerIsCachedAsItCameAndDeliveredTrimmed) {
     std::string answer;  // the stand-in's "Run" result
     std::string delivered;
   } cases[] = {
-      {"text:" + Hex("  BFEBFBFF000906EA  "), "BFEBFBFF000906EA"},
+      {"text:" + hex_text::ToUpperHex("  BFEBFBFF000906EA  "), "BFEBFBFF000906EA"},
       // Full-width spaces (A1 A1) travel as U+3000 and come back as A1 A1.
-      {"text:" + Hex("\xA1\xA1"
-                     "BFEB\xA1\xA1"),
+      {"text:" + hex_text::ToUpperHex("\xA1\xA1"
+                                      "BFEB\xA1\xA1"),
        "BFEB"},
       // Only spaces: the cache holds them, so the address comes back.
-      {"text:" + Hex("   "), ""},
+      {"text:" + hex_text::ToUpperHex("   "), ""},
       // GBK text survives the way through UTF-16 and back.
-      {"text:" + Hex("\xB4\xA6\xC0\xED\xC6\xF7"), "\xB4\xA6\xC0\xED\xC6\xF7"},  // "处理器"
+      {"text:" + hex_text::ToUpperHex("\xB4\xA6\xC0\xED\xC6\xF7"), "\xB4\xA6\xC0\xED\xC6\xF7"},  // "处理器"
       // A string ends at its first NUL character.
-      {"text:" + Hex(std::string("AB\0CD", 5)), "AB"},
+      {"text:" + hex_text::ToUpperHex(std::string("AB\0CD", 5)), "AB"},
       // Other values through the platform's conversion to a string.
       {"int:42", "42"},
   };
