@@ -77,6 +77,8 @@ TEST(Base64, DecodesMalformedTextByTheLenientRules) {
       {"trailing '=' costs the last byte", "QUJD=", "4142"},
       {"trailing LF likewise", "QUJD\n", "4142"},
       {"trailing tab likewise", "QUJD\t", "4142"},
+      {"stray byte in the first group: later positions 0", "*UJDQUJD", "a80000414243"},
+      {"a lone '=' trims more than its group gave", "=", ""},
       {"stray byte at position 1 mid-text", "QUJD*UJDQUJD", "414243a94243414243"},
       {"stray byte at position 3 mid-text", "QUJDQU*DQUJD",
        "4142434"

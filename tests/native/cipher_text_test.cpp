@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cipher/direct_exports.h"
+#include "cipher/md5.h"
 #include "cipher/text_cipher.h"
 #include "cipher_test_support.h"
 
@@ -74,6 +75,12 @@ TEST(TextCipher, KnownLengthsAndKeysThatActAlike) {
   EXPECT_EQ(EncryptText("12345678", "k").size(), 24u);
   EXPECT_EQ(EncryptText("1234567812345678", "k").size(), 32u);
   EXPECT_EQ(DecryptText(EncryptText("", "k"), "k"), "");
+
+  // MD5 of both keys begins 67c9c888: only those first four bytes make the key.
+  ASSERT_EQ(DerivedKey("key96339"), DerivedKey("key103901"));
+  ASSERT_NE(Md5Hex("key96339"), Md5Hex("key103901"));
+  EXPECT_EQ(EncryptText("same key", "key96339"), EncryptText("same key", "key103901"));
+  EXPECT_EQ(DecryptText(EncryptText("same key", "key96339"), "key103901"), "same key");
 
   // The same character in GBK and in UTF-8 is two different keys and texts.
   const std::string gbk = "\xD6\xD0", utf8 = "\xE4\xB8\xAD";  // 中
