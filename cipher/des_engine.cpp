@@ -21,6 +21,25 @@ void SpreadBlock(const std::uint8_t* bytes, BitArray<64>& bits) {
   }
 }
 
+// Checks once that every entry of a table is an index 1..Count, so that the
+// loops using the entries read through AtCheckedIndex without a check per
+// access. Count is a power of two, so the entries less one are all below it
+// exactly when their bitwise OR is. A bad entry ends in the usual report.
+template <int Count, int N>
+void CheckTableEntries(const OneBasedArray<N>& table) {
+  static_assert((Count & (Count - 1)) == 0);
+  std::uint32_t bits = 0;
+  for (int i = 0; i < N; ++i) bits |= static_cast<std::uint32_t>(table.items[i]) - 1u;
+  if (bits >= static_cast<std::uint32_t>(Count)) [[unlikely]]
+    for (int i = 1; i <= N; ++i) CheckOneBasedIndex(table[i], Count);
+}
+
+// An element whose index is a table entry already checked by CheckTableEntries.
+template <int N>
+std::int32_t AtCheckedIndex(const BitArray<N>& bits, int index) {
+  return bits.items[static_cast<std::size_t>(index) - 1];
+}
+
 void GatherBlock(const BitArray<64>& bits, std::uint8_t* bytes) {
 #pragma GCC unroll 8
   for (int j = 1; j <= 8; ++j) {
@@ -96,7 +115,8 @@ void DesEngine::BuildRoundKeys(const ByteArray& key) {
   SpreadBlock(keyBytes, keyBits);
   // C is elements 1..28, D elements 29..56.
   BitArray<56> cd;
-  for (int i = 1; i <= 56; ++i) cd[i] = keyBits[Pc1[i]];
+  CheckTableEntries<64>(Pc1);
+  for (int i = 1; i <= 56; ++i) cd[i] = AtCheckedIndex(keyBits, Pc1[i]);
   // Rotating both halves left by the total shift s and then applying
   // permuted choice 2 is one index step per key bit.
   int s = 0;
@@ -116,16 +136,20 @@ ByteArray DesEngine::ProcessBlocks(const ByteArray& data, int direction) const {
   ByteArray result(8 * count);
   BitArray<64> block;
   BitArray<64> permuted;
+  if (count > 0) {
+    CheckTableEntries<64>(Ip);
+    CheckTableEntries<64>(IpInverse);
+  }
   for (std::size_t i = 0; i < count; ++i) {
     SpreadBlock(data.data() + 8 * i, block);
 #pragma GCC unroll 64
-    for (int k = 1; k <= 64; ++k) permuted[k] = block[Ip[k]];
+    for (int k = 1; k <= 64; ++k) permuted[k] = AtCheckedIndex(block, Ip[k]);
     if (direction == 0)
       EncryptRounds(permuted);
     else
       DecryptRounds(permuted);
 #pragma GCC unroll 64
-    for (int k = 1; k <= 64; ++k) block[k] = permuted[IpInverse[k]];
+    for (int k = 1; k <= 64; ++k) block[k] = AtCheckedIndex(permuted, IpInverse[k]);
     GatherBlock(block, result.data() + 8 * i);
   }
   return result;
@@ -154,6 +178,8 @@ void DesEngine::Round(BitArray<64>& block, int roundNumber, bool swap) const {
   const int keyBase = (roundNumber - 1) * 48;
   CheckOneBasedIndex(keyBase + 1, RoundKeys.kCount);
   CheckOneBasedIndex(keyBase + 48, RoundKeys.kCount);
+  CheckTableEntries<32>(Expansion);
+  CheckTableEntries<32>(PBox);
 
   // Expansion, key mixing and substitution box by box, so that each box's
   // six bits are used while they are at hand.
@@ -163,7 +189,8 @@ void DesEngine::Round(BitArray<64>& block, int roundNumber, bool swap) const {
   for (int b = 1; b <= 8; ++b) {
     const int y = 6 * (b - 1);
 #pragma GCC unroll 6
-    for (int k = y + 1; k <= y + 6; ++k) expanded[k] = right[Expansion[k]] ^ RoundKeys[keyBase + k];
+    for (int k = y + 1; k <= y + 6; ++k)
+      expanded[k] = AtCheckedIndex(right, Expansion[k]) ^ RoundKeys[keyBase + k];
     const int index = 32 * expanded[y + 1] + 16 * expanded[y + 6] + 8 * expanded[y + 2] +
                       4 * expanded[y + 3] + 2 * expanded[y + 4] + expanded[y + 5];
     boxOutputs[b] = SBoxes[(b - 1) * 64 + index + 1];
@@ -176,7 +203,7 @@ void DesEngine::Round(BitArray<64>& block, int roundNumber, bool swap) const {
     for (int k = 1; k <= 4; ++k) function[4 * (b - 1) + k] = (boxOutputs[b] >> (4 - k)) & 1;
   }
 #pragma GCC unroll 32
-  for (int k = 1; k <= 32; ++k) right[k] = left[k] ^ function[PBox[k]];
+  for (int k = 1; k <= 32; ++k) right[k] = left[k] ^ AtCheckedIndex(function, PBox[k]);
 
   // Swapped: R0 goes left and R right. Unswapped: R left and R0 right.
   if (swap) {
