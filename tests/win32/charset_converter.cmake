@@ -1,7 +1,8 @@
 # The converter linked in directly (it is not exported from the plugin).
+# ConverterSteps records its member calls on an object of the test's own.
 # One program, two runs: with the stand-in stream component registered, and
 # in a prefix of its own where no usable component exists.
-add_executable(charset-converter-test charset_converter_test.cpp)
+add_executable(charset-converter-test charset_converter_test.cpp charset_converter_steps_test.cpp)
 target_link_libraries(charset-converter-test PRIVATE kestu_warnings GTest::gtest_main kestu_transport
                                                      kestu_platform)
 if(TARGET kestu-stream-standin)

@@ -31,7 +31,21 @@ TEXTS = [
     "exactly8",
     "标点：“引号”、顿号。",
     "长" * 300 + "tail" + "x" * 701,
+    # Full-width punctuation, letters and digits; common GB2312 characters;
+    # GBK-only characters (lead bytes 81 to A0, second bytes 40 to 7E, among
+    # them 5C); symbols, Greek, Cyrillic, kana; control characters.
+    "，。！？；：（）【】《》「」『』〔〕…—～·‘’“”、",
+    "ＡＢＣａｂｃ０１２３４５６７８９＠＃＄％＆＊",
+    "的一是在不了有和人这中大为上个国我以要他时来用们生到作地于出就分对成会可主发年动同工也能下过子说产种面而方后多定行学法所民得经",
+    "丂丄丅丆丏丒丗丟丠両丣並丩丮丯丱丳丵丷丼乀乁乂乄乆乊乑乕乗乚乛乢乣乤乥乧乨乪",
+    "§ ° ± × ÷ α β γ А Б В ぁ あ ア イ ①②③ ⅠⅡⅢ",
+    "路径\\反斜杠 丂@ 乗\\ 亅~",
+    "\t tab\t and line\r\n feed",
+    "\u3000全角空格两端\u3000",
 ]
+# Plain texts for Decryption only: characters outside GBK (Hangul, Thai)
+# come out as "?" and stay.
+OUTSIDE_GBK = ["한국어 ไทย and 中文", "ก"]
 KEYS = ["key", "中文密钥", "", "长的密钥 with spaces!", "x" * 100]
 
 
@@ -71,12 +85,14 @@ def main():
         for key in KEYS[:3]:
             for mark in (MARK, b""):
                 calls.append(("D", text, key, mark))
+    for text in OUTSIDE_GBK:
+        calls.append(("D", text, KEYS[0], MARK))
 
     lines = []
     for call in calls:
-        text_gbk, key_gbk = call[1].encode("gbk"), call[2].encode("gbk")
+        key_gbk = call[2].encode("gbk")
         if call[0] == "E":
-            lines.append("E\t" + parameters(text_gbk, key_gbk).hex())
+            lines.append("E\t" + parameters(call[1].encode("gbk"), key_gbk).hex())
         else:
             cipher = openssl_des(call[3] + call[1].encode("utf-8"), key_gbk, decrypt=False)
             lines.append("D\t" + parameters(base64.b64encode(cipher), key_gbk).hex())
@@ -121,7 +137,7 @@ def main():
                 elif padded[:-pad] != expected:
                     problem = f"deciphered {padded[:-pad][:48].hex()}, expected {expected[:48].hex()}"
         else:
-            expected = trimmed(text).encode("gbk")
+            expected = trimmed(text).encode("gbk", errors="replace")
             expected_return = "buffer" if text else "null"
             if delivered != expected or returned != expected_return:
                 problem = f"delivered {delivered[:48].hex()} ({returned}), expected {expected[:48].hex()} ({expected_return})"

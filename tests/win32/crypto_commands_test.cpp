@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/crypto_commands_plugin.h"
 #include "host/messages.h"
+#include "tests/win32/charset_converter_recorder.h"
+#include "tests/win32/crypto_commands_plugin.h"
 
 namespace {
 
@@ -240,6 +241,25 @@ TEST_F(CryptoCommands, AChineseKeyIsTheSameKeyForBothCommands) {
   std::string cipherText = EncryptedText("secret", kChineseKey);
   EXPECT_EQ(Decrypt(cipherText + "," + kChineseKey).delivered, "secret");
   EXPECT_NE(Decrypt(cipherText + "," + GbkToUtf8(kChineseKey)).delivered, "secret");
+}
+
+// The character set names each conversion gives the stream, in call order,
+// as a recording stream object in this process sees them.
+TEST_F(CryptoCommands, EachConversionNamesItsCharsetsExactly) {
+  const auto charsets = [this](const std::string& command, const std::string& parameters) {
+    stream_recorder::Script script;
+    stream_recorder::Registration registration(script);
+    EXPECT_TRUE(registration.Registered());
+    Plugin::Call(command == "E" ? plugin_.Encryption() : plugin_.Decryption(), parameters);
+    std::vector<std::string> names;
+    for (const std::string& entry : script.log)
+      if (entry.rfind("put Charset ", 0) == 0) names.push_back(entry.substr(12));
+    return names;
+  };
+  const std::string gbk = "BSTR [0047 0042 004B]", utf8 = "BSTR [0075 0074 0066 002D 0038]",
+                    lowerGbk = "BSTR [0067 0062 006B]";
+  EXPECT_EQ(charsets("E", "abc,key"), (std::vector<std::string>{gbk, utf8}));
+  EXPECT_EQ(charsets("D", "abc,key"), (std::vector<std::string>{utf8, gbk, utf8, lowerGbk}));
 }
 
 // Run with no usable stream component: every conversion is empty.
