@@ -312,6 +312,23 @@ SIZE_T PrivateBytes() {
   return total;
 }
 
+// Bytes in use in every heap of the process (the C runtime's included): a
+// block the plugin keeps shows up here however small it is.
+long long HeapBytesInUse() {
+  HANDLE heaps[64];
+  DWORD count = GetProcessHeaps(64, heaps);
+  if (count == 0 || count > 64) return -1;
+  long long total = 0;
+  for (DWORD i = 0; i < count; ++i) {
+    if (!HeapLock(heaps[i])) return -1;
+    PROCESS_HEAP_ENTRY entry{};
+    while (HeapWalk(heaps[i], &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    HeapUnlock(heaps[i]);
+  }
+  return total;
+}
+
 // One load, the host's discovery and a date call, one unload.
 void LoadUseUnload() {
   Plugin plugin;
@@ -338,15 +355,34 @@ TEST(LoadAndUnload, ThousandCyclesKeepPrivateMemoryAndThreadSlotsStable) {
   ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr);
   for (int i = 0; i < 50; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
   SIZE_T before = PrivateBytes();
+  long long heapBefore = HeapBytesInUse();
   DWORD slotBefore = NextTlsSlot();
   ASSERT_GT(before, 0u) << "no memory figures from the platform";
+  ASSERT_GT(heapBefore, 0) << "the heaps cannot be walked";
   for (int i = 0; i < 1000; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
   SIZE_T after = PrivateBytes();
+  long long heapAfter = HeapBytesInUse();
   EXPECT_EQ(NextTlsSlot(), slotBefore) << "each load kept a thread-local slot";
   long long growth = static_cast<long long>(after) - static_cast<long long>(before);
   std::printf("private bytes before %lu, after %lu, growth %lld\n", static_cast<unsigned long>(before),
               static_cast<unsigned long>(after), growth);
+  std::printf("heap bytes in use before %lld, after %lld\n", heapBefore, heapAfter);
   EXPECT_LT(growth, 1 << 20);
+  // Each load makes about twenty blocks (records, their texts, the slots,
+  // the description and its copies); one of them kept per load, even the
+  // 22-byte description copy, adds 22 000 bytes or more here.
+  EXPECT_LT(heapAfter - heapBefore, 4096) << "blocks kept across unloads";
+}
+
+TEST(LoadAndUnload, EachDescriptionCallReleasesThePreviousCopy) {
+  Plugin plugin;
+  ASSERT_TRUE(plugin.Loaded());
+  plugin.description();
+  long long before = HeapBytesInUse();
+  ASSERT_GT(before, 0);
+  for (int i = 0; i < 20000; ++i) ASSERT_NE(plugin.description(), nullptr);
+  long long after = HeapBytesInUse();
+  EXPECT_EQ(after, before) << "only the last copy is kept";
 }
 
 }  // namespace
