@@ -20,7 +20,11 @@ struct ReportWriter {
   }
 };
 
+bool fatalExitStarted = false;
+
 }  // namespace
+
+bool FatalExitStarted() { return fatalExitStarted; }
 
 std::size_t BuildFatalReport(int code, const char* message, char* out, std::size_t capacity) {
   ReportWriter report{out, capacity};
@@ -46,16 +50,13 @@ void ReportFatalError(int code, const char* message) {
   char report[1024];
   BuildFatalReport(code, message, report, sizeof report);
   platform::ShowMessageBox(report, messages::kErrorCaption, platform::kBoxOk | platform::kBoxIconError);
+  fatalExitStarted = true;
   platform::EndProcess(0xFFFFFFFFu);
 }
 
-void ReportIndexBelowFirst() {
-  ReportFatalError(4, messages::kIndexBelowFirst);
-}
+void ReportIndexBelowFirst() { ReportFatalError(4, messages::kIndexBelowFirst); }
 
-void ReportIndexBeyondLast() {
-  ReportFatalError(1, messages::kIndexBeyondLast);
-}
+void ReportIndexBeyondLast() { ReportFatalError(1, messages::kIndexBeyondLast); }
 
 void ReportAllocationFailure(std::size_t bytes) {
   // The message's "%d" stands for the byte count; counts above 2^31 are

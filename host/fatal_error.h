@@ -10,6 +10,10 @@ std::size_t BuildFatalReport(int code, const char* message, char* out, std::size
 
 [[noreturn]] void ReportFatalError(int code, const char* message);
 
+// Whether the process is ending through ReportFatalError: the unload that
+// the process end brings then leaves the module's memory alone.
+bool FatalExitStarted();
+
 // Index below the first element of one of the plugin's arrays (code 4).
 [[noreturn]] void ReportIndexBelowFirst();
 // Index beyond the last element (code 1).
@@ -27,6 +31,4 @@ inline void CheckOneBasedIndex(long long index, long long count) {
 }
 
 // Checks a 0-based index against an element count.
-inline void CheckZeroBasedIndex(long long index, long long count) {
-  CheckOneBasedIndex(index + 1, count);
-}
+inline void CheckZeroBasedIndex(long long index, long long count) { CheckOneBasedIndex(index + 1, count); }

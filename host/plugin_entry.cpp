@@ -7,6 +7,7 @@
 #include "commands/crypto_commands.h"
 #include "commands/date_command.h"
 #include "commands/machine_commands.h"
+#include "host/fatal_error.h"
 #include "host/messages.h"
 #include "host/module_state.h"
 #include "host/owned_text.h"
@@ -50,6 +51,9 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
       RegisterCommands(module);
       break;
     case DLL_PROCESS_DETACH:
+      // The fatal-error report ends the process as it stands, in the middle
+      // of whatever call failed: nothing is released on that road.
+      if (FatalExitStarted()) break;
       PluginCleanup(module);
       // When the whole process is ending, other modules may already be gone:
       // leave COM alone then, as the system reclaims everything anyway.

@@ -80,6 +80,21 @@ TEST(FatalReport, FailedAllocationReportsTheRequestedSizeWithoutCode) {
   for (const auto& c : cases) ExpectFatalReport(c);
 }
 
+TEST(FatalReport, EndsTheProcessWithoutReleasingTheModuleMemory) {
+  ChildRun fatal = RunChild("spine-exit-child.exe", "fatal");
+  ASSERT_TRUE(fatal.finished);
+  ASSERT_EQ(fatal.boxes.size(), 1u) << fatal.output << fatal.errors;
+  EXPECT_EQ(fatal.boxes[0].text, ReportWithCode(1, kBeyondLast));
+  EXPECT_EQ(fatal.exitCode, 0xFFFFFFFFu);
+  EXPECT_EQ(fatal.output, "records kept at exit\n");
+  // A process that ends normally does unload the plugin's memory.
+  ChildRun normal = RunChild("spine-exit-child.exe", "exit");
+  ASSERT_TRUE(normal.finished);
+  EXPECT_TRUE(normal.boxes.empty());
+  EXPECT_EQ(normal.exitCode, 0u);
+  EXPECT_EQ(normal.output, "records released at exit\n");
+}
+
 TEST(FatalReport, IndexInsideTheTableReturnsNormally) {
   ChildRun run = RunChild("plugin-host.exe", "record 4");
   ASSERT_TRUE(run.finished);
