@@ -61,18 +61,21 @@ TEST(TrimSpaces, RemovesAsciiAndFullWidthSpacesByWholeCharacters) {
       {"abc", "abc"},
       {"  abc  ", "abc"},
       {"   ", ""},
-      {"\xA1\xA1" "abc\xA1\xA1", "abc"},
+      {"\xA1\xA1"
+       "abc\xA1\xA1",
+       "abc"},
       {" \xA1\xA1 x \xA1\xA1 ", "x"},
       {"\tabc\r\n", "\tabc\r\n"},
       {" \tabc\n ", "\tabc\n"},
       {"a b", "a b"},
-      {"abc \x80", "abc "},             // incomplete last character: that byte only
+      {"abc \x80", "abc "},              // incomplete last character: that byte only
       {"\xB0\xA1\xA1\xA1", "\xB0\xA1"},  // 啊 + full-width space
       {"\xB0\xA1\xA1", "\xB0\xA1"},      // 啊 + a lone 0xA1
       {"\xA1", ""},
-      {"\xA1\xA1\xA1", ""},              // a full-width space, then a lone lead byte
+      {"\xA1\xA1\xA1", ""},                  // a full-width space, then a lone lead byte
       {"a\xD6\xA1\xA1x", "a\xD6\xA1\xA1x"},  // 0xA1 as a second byte never pairs
-      {"x\xD6\xA1\xA1", "x\xD6\xA1"},    // D6 A1 is a character; the last A1 is incomplete
+      {"x\xD6\xA1\xA1", "x\xD6\xA1"},        // D6 A1 is a character; the last A1 is incomplete
+      {"x\x81 ", "x\x81 "},                  // 81 20 is one character, not a trailing space
   };
   for (const auto& c : cases) EXPECT_EQ(TrimSpaces(c.input), c.expected) << "input: " << c.input;
 }
@@ -110,9 +113,9 @@ TEST(ReadParameterText, NullAndEmptyReadAsEmpty) {
 TEST(FatalReport, HasHeadingCodeAndMessageLines) {
   char report[256];
   BuildFatalReport(1, messages::kIndexBeyondLast, report, sizeof report);
-  EXPECT_EQ(std::string(report), std::string(messages::kErrorHeading) + "\r\n\r\n" + messages::kErrorCodeLabel +
-                                     "1\r\n\r\n" + messages::kErrorMessageLabel + messages::kIndexBeyondLast +
-                                     "\r\n");
+  EXPECT_EQ(std::string(report), std::string(messages::kErrorHeading) + "\r\n\r\n" +
+                                     messages::kErrorCodeLabel + "1\r\n\r\n" + messages::kErrorMessageLabel +
+                                     messages::kIndexBeyondLast + "\r\n");
   BuildFatalReport(0, "", report, sizeof report);
   EXPECT_EQ(std::string(report), std::string(messages::kErrorHeading) + "\r\n\r\n");
   // A report larger than its buffer is cut, never overrun.
@@ -127,8 +130,22 @@ TEST(FatalDeathTest, IndexOutsideOneBasedArrayEndsProcessWithReport) {
   OneBasedArray<4> array;
   array[4] = 7;
   EXPECT_EQ(array[4], 7);
-  EXPECT_EXIT(array[0] = 1, ::testing::ExitedWithCode(255), "1");
-  EXPECT_EXIT(array[5] = 1, ::testing::ExitedWithCode(255), "");
+  // Here a box is a line "[box STYLE] caption" and its text on standard
+  // error: the stop box is OK plus the error icon (0x10), nothing else.
+  auto report = [](int code) {
+    return std::string("\\[box 0x10\\] ") + messages::kErrorCaption + "\n" + messages::kErrorHeading +
+           "\r\n\r\n" + messages::kErrorCodeLabel + std::to_string(code) + "\r\n\r\n";
+  };
+  EXPECT_EXIT(array[0] = 1, ::testing::ExitedWithCode(255), report(4));
+  EXPECT_EXIT(array[5] = 1, ::testing::ExitedWithCode(255), report(1));
+}
+
+TEST(ShowNotice, IsAnOkTaskModalBoxCaptionedInformation) {
+  ::testing::internal::CaptureStderr();
+  ShowNotice(messages::kParameterNotice);
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      std::string("[box 0x2000] ") + messages::kNoticeCaption + "\n" + messages::kParameterNotice + "\n");
 }
 
 TEST(SplitHostPath, SplitsAtLastBackslashByWholeCharacters) {
