@@ -124,8 +124,9 @@ void DesEngine::BuildRoundKeys(const ByteArray& key) {
     s += Shifts[n];
     for (int j = 1; j <= 48; ++j) {
       const int c = Pc2[j];
+      const int halfEnd = c <= 28 ? 28 : 56;  // the end of c's half, C or D
       int h = c + s;
-      if ((c <= 28 && h > 28) || (c > 28 && h > 56)) h -= 28;
+      if (h > halfEnd) h -= 28;
       RoundKeys[(n - 1) * 48 + j] = cd[h];
     }
   }
