@@ -19,6 +19,7 @@
 #include "cipher/des_engine.h"
 #include "cipher/text_cipher.h"
 #include "commands/percent_escape.h"
+#include "platform/message_pump.h"
 #include "transport/charset_converter.h"
 
 namespace {
@@ -195,7 +196,7 @@ int main() {
     row.split[3] = Time(runs, [&] { PercentEscape(base64); });
     row.split[4] =
         Time(runs, [&] { fromUtf8 = AsText(CharsetConverter(AsBytes(cipherText), "utf-8", "GBK")); });
-    row.split[5] = Time(runs, [&] { decoded = Base64Decode(fromUtf8); });
+    row.split[5] = Time(runs, [&] { decoded = Base64Decode(fromUtf8, platform::DispatchWaitingMessages); });
     row.split[6] = Time(runs, [&] { deciphered = DesEngine::Create()->Decrypt(decoded, derived); });
     row.split[7] = Time(runs, [&] { CharsetConverter(deciphered, "utf-8", "gbk"); });
 

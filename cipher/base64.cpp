@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/message_pump.h"
-
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -95,7 +93,7 @@ TextValue Base64Encode(const ByteArray& bytes) {
   return text;
 }
 
-ByteArray Base64Decode(std::string_view text) {
+ByteArray Base64Decode(std::string_view text, Base64GroupAction afterEachGroup) {
   std::string cleanedCopy;
   std::string_view cleaned = text;
   if (NeedsCleaning(text)) {
@@ -127,7 +125,7 @@ ByteArray Base64Decode(std::string_view text) {
     bytes[3 * g] = static_cast<std::uint8_t>(v[1] << 2 | v[2] >> 4);
     bytes[3 * g + 1] = static_cast<std::uint8_t>(v[2] << 4 | v[3] >> 2);
     bytes[3 * g + 2] = static_cast<std::uint8_t>(v[3] << 6 | v[4]);
-    platform::DispatchWaitingMessages();
+    if (afterEachGroup) afterEachGroup();
   }
   if (groups > 0 && stop < 5) {
     const std::size_t trim = std::min<std::size_t>(static_cast<std::size_t>(5 - stop), bytes.size());

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "host/one_based_array.h"
-#include "host/values.h"
+#include "core/one_based_array.h"
+#include "core/values.h"
 
 class DesEngine;
 

@@ -3,14 +3,20 @@
 #include <string>
 
 #include "cipher/text_cipher.h"
-#include "host/owned_text.h"
-#include "host/values.h"
+#include "core/owned_text.h"
+#include "core/values.h"
 
 namespace {
 
 // The text each export returned last; owned by the module, null when empty.
 char* LastEncryptResult = nullptr;
 char* LastDecryptResult = nullptr;
+Base64GroupAction DecryptGroupAction = nullptr;
+
+TextValue Encrypt(std::string_view text, std::string_view key) { return EncryptText(text, key); }
+TextValue Decrypt(std::string_view text, std::string_view key) {
+  return DecryptText(text, key, DecryptGroupAction);
+}
 
 // Runs the cipher on module copies of the caller's texts and only then
 // replaces the slot, so a result is released once a later call has finished
@@ -28,12 +34,14 @@ const char* RunIntoSlot(TextValue (*cipher)(std::string_view, std::string_view),
 }  // namespace
 
 extern "C" const char* KESTU_STDCALL DesStandardEncrypt(const char* text, const char* key) {
-  return RunIntoSlot(EncryptText, LastEncryptResult, text, key);
+  return RunIntoSlot(Encrypt, LastEncryptResult, text, key);
 }
 
 extern "C" const char* KESTU_STDCALL DesStandardDecrypt(const char* text, const char* key) {
-  return RunIntoSlot(DecryptText, LastDecryptResult, text, key);
+  return RunIntoSlot(Decrypt, LastDecryptResult, text, key);
 }
+
+void SetDirectDecryptGroupAction(Base64GroupAction afterEachGroup) { DecryptGroupAction = afterEachGroup; }
 
 void ReleaseDirectResults() {
   ReleaseText(LastEncryptResult);

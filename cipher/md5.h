@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/values.h"
+#include "core/values.h"
 
 TextValue Md5Hex(const std::uint8_t* bytes, std::size_t count);
 inline TextValue Md5Hex(const ByteArray& bytes) { return Md5Hex(bytes.data(), bytes.size()); }

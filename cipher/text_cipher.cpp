@@ -12,8 +12,8 @@ TextValue EncryptText(std::string_view text, std::string_view keyText) {
   return Base64Encode(enciphered);
 }
 
-TextValue DecryptText(std::string_view text, std::string_view keyText) {
+TextValue DecryptText(std::string_view text, std::string_view keyText, Base64GroupAction afterEachGroup) {
   DesEnginePtr engine = DesEngine::Create();
-  const ByteArray decoded = Base64Decode(text);
+  const ByteArray decoded = Base64Decode(text, afterEachGroup);
   return AsText(engine->Decrypt(decoded, DerivedKey(keyText)));
 }

@@ -4,7 +4,8 @@
 
 #include <string_view>
 
-#include "host/values.h"
+#include "cipher/base64.h"
+#include "core/values.h"
 
 // The first 8 hexadecimal digits of Md5Hex(key text).
 TextValue DerivedKey(std::string_view keyText);
@@ -12,5 +13,6 @@ TextValue DerivedKey(std::string_view keyText);
 // Base64 of the DES-ECB encipherment of the text's bytes; never empty.
 TextValue EncryptText(std::string_view text, std::string_view keyText);
 
-// The deciphered bytes up to the first zero byte; possibly empty.
-TextValue DecryptText(std::string_view text, std::string_view keyText);
+// The deciphered bytes up to the first zero byte; possibly empty. The
+// Base64 decoder runs afterEachGroup after every group of four characters.
+TextValue DecryptText(std::string_view text, std::string_view keyText, Base64GroupAction afterEachGroup = nullptr);

@@ -1,9 +1,9 @@
-// "取CpuID()": runs CpuIdScript in the script control. COM is already
+// "取CpuID()": runs kCpuIdScript in the script control. COM is already
 // initialised on the calling thread (the library does it at load).
 #include "commands/cpu_id_script.h"
 #include "commands/machine_commands.h"
 #include "host/handler_helpers.h"
-#include "host/owned_text.h"
+#include "core/owned_text.h"
 #include "platform/com.h"
 
 namespace {
@@ -25,9 +25,9 @@ extern "C" char* KESTU_STDCALL Orvak_GetCpuId(const char*, char* resultBuffer) {
     // the calls do nothing and the run yields an empty value.
     scriptControl = CreateObject("ScriptControl");
     PutProperty(scriptControl, L"Language", Variant::AnsiText("VBScript"));
-    Variant script = Variant::AnsiText(CpuIdScript);
+    Variant script = Variant::AnsiText(kCpuIdScript);
     CallMethod(scriptControl, L"ExecuteStatement", {&script});
-    Variant procedure = Variant::AnsiText(CpuIdProcedure);
+    Variant procedure = Variant::AnsiText(kCpuIdProcedure);
     HRESULT outcome;
     Variant returned = CallMethod(scriptControl, L"Run", {&procedure}, &outcome);
     if (outcome == DISP_E_BADPARAMCOUNT) {

@@ -5,7 +5,7 @@
 
 // 240 bytes: eight lines joined by CR LF, none after the last; the first
 // line ends in one space.
-inline constexpr char CpuIdScript[] =
+inline constexpr char kCpuIdScript[] =
     "Function Getcpuid() \r\n"
     "Dim cpuSet,cpu\r\n"
     "    Set cpuSet = GetObject(\"winmgmts:{impersonationLevel=impersonate}\")"
@@ -17,4 +17,4 @@ inline constexpr char CpuIdScript[] =
     "end Function";
 
 // The procedure the script defines.
-inline constexpr char CpuIdProcedure[] = "Getcpuid";
+inline constexpr char kCpuIdProcedure[] = "Getcpuid";

@@ -9,6 +9,7 @@
 #include "commands/percent_escape.h"
 #include "host/handler_helpers.h"
 #include "host/messages.h"
+#include "platform/message_pump.h"
 #include "transport/charset_converter.h"
 
 namespace {
@@ -47,6 +48,6 @@ char* KESTU_STDCALL DecryptionCommand(const char* parameterText, char* resultBuf
   TextValue base64 = Convert(cipherText, "utf-8", "GBK");
   // Characters the conversion could not carry came out as "?": none is Base64.
   base64.erase(std::remove(base64.begin(), base64.end(), '?'), base64.end());
-  TextValue plain = Convert(DecryptText(base64, key), "utf-8", "gbk");
+  TextValue plain = Convert(DecryptText(base64, key, platform::DispatchWaitingMessages), "utf-8", "gbk");
   return DeliverResult(plain, resultBuffer, true);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // "取系统时间()": the local date and time as "Y-M-D h:m:s", no zero padding.
 
-#include "host/calling_convention.h"
-#include "host/values.h"
+#include "core/calling_convention.h"
+#include "core/values.h"
 #include "platform/clock.h"
 
 TextValue FormatDateText(const platform::LocalTime& time);

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "host/values.h"
+#include "core/values.h"
 
 // 32 lower-case hexadecimal digits of the file's bytes (an empty file gives
 // the digest of zero bytes); the empty text when the file cannot be read.

@@ -1,7 +1,7 @@
 #pragma once
 // "取CpuID()" and "取自身MD5()": facts about the machine and the host.
 
-#include "host/calling_convention.h"
+#include "core/calling_convention.h"
 
 // The first processor's identifier as the platform's management
 // instrumentation reports it, queried through the script control until a

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/values.h"
+#include "core/values.h"
 
 // Cuts at every "," that is not the second byte of a GBK character. An empty
 // piece between two commas is kept; a comma at the very end adds no piece.

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "host/values.h"
+#include "core/values.h"
 
 // Letters and digits stay; every other byte becomes "%" and its value in
 // upper-case hexadecimal without leading zeros ("%A" for a line feed).

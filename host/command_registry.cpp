@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "host/fatal_error.h"
-#include "host/owned_text.h"
+#include "core/one_based_array.h"
+#include "core/owned_text.h"
 
 void AddCommand(CommandRegistry& registry, const char* name, const char* prototype,
                 CommandHandler handler, std::int32_t parameterCount) {

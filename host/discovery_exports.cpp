@@ -1,9 +1,9 @@
 // The four functions through which the host discovers the commands.
 #include <cstdint>
 
-#include "host/calling_convention.h"
+#include "core/calling_convention.h"
 #include "host/module_state.h"
-#include "host/owned_text.h"
+#include "core/owned_text.h"
 
 extern "C" {
 

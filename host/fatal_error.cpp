@@ -20,11 +20,11 @@ struct ReportWriter {
   }
 };
 
-bool fatalExitStarted = false;
+bool FatalExitHasStarted = false;
 
 }  // namespace
 
-bool FatalExitStarted() { return fatalExitStarted; }
+bool FatalExitStarted() { return FatalExitHasStarted; }
 
 std::size_t BuildFatalReport(int code, const char* message, char* out, std::size_t capacity) {
   ReportWriter report{out, capacity};
@@ -50,13 +50,14 @@ void ReportFatalError(int code, const char* message) {
   char report[1024];
   BuildFatalReport(code, message, report, sizeof report);
   platform::ShowMessageBox(report, messages::kErrorCaption, platform::kBoxOk | platform::kBoxIconError);
-  fatalExitStarted = true;
+  FatalExitHasStarted = true;
   platform::EndProcess(0xFFFFFFFFu);
 }
 
-void ReportIndexBelowFirst() { ReportFatalError(4, messages::kIndexBelowFirst); }
-
-void ReportIndexBeyondLast() { ReportFatalError(1, messages::kIndexBeyondLast); }
+void ReportIndexFailure(IndexFailure failure) {
+  if (failure == IndexFailure::kBelowFirst) ReportFatalError(4, messages::kIndexBelowFirst);
+  ReportFatalError(1, messages::kIndexBeyondLast);
+}
 
 void ReportAllocationFailure(std::size_t bytes) {
   // The message's "%d" stands for the byte count; counts above 2^31 are

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "core/one_based_array.h"
+
 // Builds the report text into out (always NUL-terminated, cut to fit) and
 // returns its length. Kept apart from the box so it can be checked alone.
 std::size_t BuildFatalReport(int code, const char* message, char* out, std::size_t capacity);
@@ -14,21 +16,9 @@ std::size_t BuildFatalReport(int code, const char* message, char* out, std::size
 // the process end brings then leaves the module's memory alone.
 bool FatalExitStarted();
 
-// Index below the first element of one of the plugin's arrays (code 4).
-[[noreturn]] void ReportIndexBelowFirst();
-// Index beyond the last element (code 1).
-[[noreturn]] void ReportIndexBeyondLast();
+// The plugin's answer to an index outside one of its arrays (see
+// core/one_based_array.h): code 4 below the first element, code 1 beyond
+// the last. The library entry sets it as the index failure handler at load.
+[[noreturn]] void ReportIndexFailure(IndexFailure failure);
 // A failed allocation of the given number of bytes (code 0).
 [[noreturn]] void ReportAllocationFailure(std::size_t bytes);
-
-// Checks a 1-based index against an element count.
-inline void CheckOneBasedIndex(long long index, long long count) {
-  // One unsigned comparison covers both ends on the path taken every time.
-  if (static_cast<unsigned long long>(index - 1) >= static_cast<unsigned long long>(count)) [[unlikely]] {
-    if (index < 1) ReportIndexBelowFirst();
-    ReportIndexBeyondLast();
-  }
-}
-
-// Checks a 0-based index against an element count.
-inline void CheckZeroBasedIndex(long long index, long long count) { CheckOneBasedIndex(index + 1, count); }

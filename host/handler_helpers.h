@@ -4,8 +4,9 @@
 
 #include <string_view>
 
-#include "host/calling_convention.h"
-#include "host/values.h"
+#include "core/calling_convention.h"
+#include "core/values.h"
+#include "host/trim_spaces.h"
 
 // The routine the host calls to run one command: (ParameterText,
 // ResultBuffer) -> the ResultBuffer address, or null for an empty result.
@@ -13,10 +14,6 @@ using CommandHandler = char*(KESTU_STDCALL*)(const char* parameterText, char* re
 
 // A copy of the host's NUL-terminated parameter text; null reads as empty.
 TextValue ReadParameterText(const char* parameterText);
-
-// Removes ASCII spaces and GBK full-width spaces (A1 A1) from both ends,
-// walking whole GBK characters; an incomplete last character is dropped.
-TextValue TrimSpaces(std::string_view text);
 
 // Writes the result (trimmed when asked) and a NUL into the host's buffer.
 // Returns the buffer's address, or null when the untrimmed result is empty.

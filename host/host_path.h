@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "host/values.h"
+#include "core/values.h"
 
 struct HostPath {
   TextValue directory;  // never ends in a backslash; empty without one

@@ -10,8 +10,9 @@
 #include "host/fatal_error.h"
 #include "host/messages.h"
 #include "host/module_state.h"
-#include "host/owned_text.h"
+#include "core/owned_text.h"
 #include "platform/executable_path.h"
+#include "platform/message_pump.h"
 
 // Releases the C++ runtime's own lasting allocations (libstdc++).
 namespace __gnu_cxx {
@@ -45,6 +46,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
   ModuleState& module = Module();
   switch (reason) {
     case DLL_PROCESS_ATTACH:
+      SetIndexFailureHandler(ReportIndexFailure);
+      SetDirectDecryptGroupAction(platform::DispatchWaitingMessages);
       OleInitialize(nullptr);
       module.Host = SplitHostPath(platform::ExecutablePath());
       module.Registry = CommandRegistry{};
@@ -52,7 +55,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
       break;
     case DLL_PROCESS_DETACH:
       // The fatal-error report ends the process as it stands, in the middle
-      // of whatever call failed: nothing is released on that road.
+      // of whatever call failed: nothing is released on that path.
       if (FatalExitStarted()) break;
       PluginCleanup(module);
       // When the whole process is ending, other modules may already be gone:

@@ -3,7 +3,7 @@
 // stream component ("Adodb.Stream"). Silent on failure: an empty result is
 // the only sign that the component could not do the work.
 
-#include "host/values.h"
+#include "core/values.h"
 
 // Writes the input into a byte-mode stream, reads it back as text under
 // sourceCharset, writes that text under targetCharset into a fresh stream and

@@ -11,6 +11,7 @@
 
 #include "cipher/des_engine.h"
 #include "cipher_test_support.h"
+#include "host/fatal_error.h"
 #include "host/messages.h"
 
 namespace {
@@ -182,6 +183,7 @@ TEST(DesEngine, BlocksStandAloneAndPartialBlocksAreIgnored) {
 using DesEngineDeathTest = ::testing::Test;
 
 TEST(DesEngineDeathTest, IndexOutsideAnArrayEndsInTheFatalReport) {
+  SetIndexFailureHandler(ReportIndexFailure);  // as the plugin does at load
   const std::string beyondLast = std::string(messages::kErrorCodeLabel) + "1\r\n";
   const std::string belowFirst = std::string(messages::kErrorCodeLabel) + "4\r\n";
   DesEnginePtr engine = DesEngine::Create();

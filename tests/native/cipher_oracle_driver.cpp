@@ -13,7 +13,7 @@
 #include "cipher/direct_exports.h"
 #include "cipher/md5.h"
 #include "cipher/text_cipher.h"
-#include "host/values.h"
+#include "core/values.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "host/values.h"
+#include "core/values.h"
 
 ByteArray FromHex(const std::string& hex);
 std::string ToHex(const ByteArray& bytes);

@@ -10,7 +10,7 @@
 #include "host/handler_helpers.h"
 #include "host/host_path.h"
 #include "host/messages.h"
-#include "host/one_based_array.h"
+#include "core/one_based_array.h"
 
 namespace {
 
@@ -127,6 +127,7 @@ TEST(FatalReport, HasHeadingCodeAndMessageLines) {
 using FatalDeathTest = ::testing::Test;
 
 TEST(FatalDeathTest, IndexOutsideOneBasedArrayEndsProcessWithReport) {
+  SetIndexFailureHandler(ReportIndexFailure);  // as the plugin does at load
   OneBasedArray<4> array;
   array[4] = 7;
   EXPECT_EQ(array[4], 7);

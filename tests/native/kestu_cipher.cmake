@@ -3,7 +3,7 @@ find_package(OpenSSL REQUIRED)
 # The companion library's C interface, against an OpenSSL oracle.
 kestu_add_test(kestu-cipher-api-test
   SOURCES kestu_cipher_api_test.cpp
-  LIBRARIES kestu_companion OpenSSL::Crypto)
+  LIBRARIES kestu_cipher OpenSSL::Crypto)
 
 # The tool's command line, input modes, error paths and exit codes.
 add_test(NAME kestu-cipher-tool-test
@@ -11,7 +11,7 @@ add_test(NAME kestu-cipher-tool-test
 
 # The header from plain C (linked by the C++ driver for the library's runtime).
 add_executable(kestu-cipher-c-test kestu_cipher_c_test.c)
-target_link_libraries(kestu-cipher-c-test PRIVATE kestu_companion)
+target_link_libraries(kestu-cipher-c-test PRIVATE kestu_cipher)
 target_compile_options(kestu-cipher-c-test PRIVATE -std=c99 -Wall -Wextra -pedantic -Werror)
 set_target_properties(kestu-cipher-c-test PROPERTIES LINKER_LANGUAGE CXX)
 add_test(NAME kestu-cipher-c-test COMMAND kestu-cipher-c-test)
@@ -22,5 +22,5 @@ add_test(NAME kestu-cipher-c-test COMMAND kestu-cipher-c-test)
 # checking is off for this program alone.
 kestu_add_test(kestu-cipher-oom-test
   SOURCES kestu_cipher_oom_test.cpp
-  LIBRARIES kestu_companion
+  LIBRARIES kestu_cipher
   ENVIRONMENT ASAN_OPTIONS=detect_leaks=0)

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/kestu-cipher/kestu_cipher.h"
+#include "kestu_cipher/kestu_cipher.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <string>
 
-#include "tools/kestu-cipher/kestu_cipher.h"
+#include "kestu_cipher/kestu_cipher.h"
 
 namespace {
 

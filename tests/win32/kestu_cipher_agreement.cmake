@@ -8,7 +8,7 @@ set(kestu_agreement_work ${CMAKE_CURRENT_BINARY_DIR}/kestu-cipher-agreement)
 set(kestu_agreement_script ${CMAKE_CURRENT_SOURCE_DIR}/kestu_cipher_agreement.py)
 
 add_executable(kestu-cipher-agreement-producer kestu_cipher_agreement_producer.cpp)
-target_link_libraries(kestu-cipher-agreement-producer PRIVATE kestu_warnings kestu_companion)
+target_link_libraries(kestu-cipher-agreement-producer PRIVATE kestu_warnings kestu_cipher)
 add_dependencies(kestu-cipher-agreement-producer Kestu kestu-cipher)
 if(TARGET kestu-stream-standin)
   add_dependencies(kestu-cipher-agreement-producer kestu-stream-standin)
@@ -34,4 +34,4 @@ set_tests_properties(kestu-cipher-agreement-test PROPERTIES FIXTURES_REQUIRED ke
 # The Windows library's own conversions, without the plugin.
 kestu_add_test(kestu-cipher-windows-test
   SOURCES kestu_cipher_windows_test.cpp
-  LIBRARIES kestu_companion)
+  LIBRARIES kestu_cipher)

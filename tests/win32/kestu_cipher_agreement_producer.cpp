@@ -23,7 +23,7 @@
 
 #include "tests/win32/hex_text.h"
 #include "tests/win32/plugin_under_test.h"
-#include "tools/kestu-cipher/kestu_cipher.h"
+#include "kestu_cipher/kestu_cipher.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/kestu-cipher/kestu_cipher.h"
+#include "kestu_cipher/kestu_cipher.h"
 
 namespace {
 

@@ -35,4 +35,4 @@ endforeach()
 # Reading and hashing a whole file, on files the test controls.
 kestu_add_test(machine-file-digest-test
   SOURCES machine_file_digest_test.cpp ${CMAKE_SOURCE_DIR}/commands/file_digest.cpp
-  LIBRARIES kestu_cipher kestu_host kestu_platform ole32 oleaut32 uuid)
+  LIBRARIES kestu_cipher_core kestu_host kestu_platform ole32 oleaut32 uuid)

@@ -1,23 +1,36 @@
 // The C interface: argument checks, the caller's buffer, and the one place
 // where a failed allocation (std::bad_alloc) is caught and becomes a status.
 // Built with exceptions, unlike the rest of the library.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "tools/kestu-cipher/kestu_cipher.h"
-#include "tools/kestu-cipher/requests.h"
+#include "core/one_based_array.h"
+#include "kestu_cipher/kestu_cipher.h"
+#include "kestu_cipher/requests.h"
 
 namespace {
 
 using Request = kestu_cipher_status (*)(kestu_cipher_form, kestu_cipher_encoding, std::string_view,
                                         std::string_view, std::string&);
 
+// An index outside one of the cipher core's arrays is a defect of the
+// library, never a property of a caller's input: no status can describe it,
+// so it stops the process, with a line on standard error (never a box).
+[[noreturn]] void StopOnIndexFailure(IndexFailure) {
+  std::fputs("kestu-cipher: internal error: an index outside one of the cipher's arrays\n", stderr);
+  std::abort();
+}
+
 bool ValidText(const char* text, size_t length) { return text != nullptr || length == 0; }
 
 kestu_cipher_status Run(Request request, kestu_cipher_form form, kestu_cipher_encoding encoding,
                         const char* text, size_t textLength, const char* key, size_t keyLength, char* result,
                         size_t resultCapacity, size_t* resultLength) {
+  static const bool handlerSet = (SetIndexFailureHandler(StopOnIndexFailure), true);
+  (void)handlerSet;
   if (!resultLength) return KESTU_CIPHER_ERROR_ARGUMENT;
   *resultLength = 0;
   if (!ValidText(text, textLength) || !ValidText(key, keyLength) || !ValidText(result, resultCapacity))
@@ -47,7 +60,7 @@ extern "C" kestu_cipher_status kestu_cipher_encrypt(kestu_cipher_form form, kest
                                                     const char* text, size_t text_length, const char* key,
                                                     size_t key_length, char* result, size_t result_capacity,
                                                     size_t* result_length) {
-  return Run(companion::Encrypt, form, encoding, text, text_length, key, key_length, result, result_capacity,
+  return Run(kestu_cipher::Encrypt, form, encoding, text, text_length, key, key_length, result, result_capacity,
              result_length);
 }
 
@@ -55,7 +68,7 @@ extern "C" kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kest
                                                     const char* cipher_text, size_t cipher_text_length,
                                                     const char* key, size_t key_length, char* result,
                                                     size_t result_capacity, size_t* result_length) {
-  return Run(companion::Decrypt, form, encoding, cipher_text, cipher_text_length, key, key_length, result,
+  return Run(kestu_cipher::Decrypt, form, encoding, cipher_text, cipher_text_length, key, key_length, result,
              result_capacity, result_length);
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace companion {
+namespace kestu_cipher {
 
 enum class FormStatus {
   kOk,
@@ -35,4 +35,4 @@ void DecryptRawForm(std::string_view cipherText, std::string_view key, std::stri
 // text (%2B, %2F, %3D, either case); any other "%" stays as it is.
 std::string UndoBase64Escapes(std::string_view text);
 
-}  // namespace companion
+}  // namespace kestu_cipher

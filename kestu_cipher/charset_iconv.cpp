@@ -3,10 +3,10 @@
 #include <errno.h>
 #include <iconv.h>
 
-#include "tools/kestu-cipher/charset.h"
-#include "tools/kestu-cipher/utf8.h"
+#include "kestu_cipher/charset.h"
+#include "kestu_cipher/utf8.h"
 
-namespace companion {
+namespace kestu_cipher {
 
 namespace {
 
@@ -111,4 +111,4 @@ Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
              });
 }
 
-}  // namespace companion
+}  // namespace kestu_cipher

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace companion {
+namespace kestu_cipher {
 
 // ASCII reads the same in both encodings: the conversions pass it straight
 // through. True when `text` is ASCII and has been copied into `out`.
@@ -36,4 +36,4 @@ Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& 
 // GBK to UTF-8, without a byte-order mark.
 Conversion GbkToUtf8(std::string_view gbk, std::string& utf8);
 
-}  // namespace companion
+}  // namespace kestu_cipher

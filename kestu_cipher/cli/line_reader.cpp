@@ -1,8 +1,8 @@
-#include "tools/kestu-cipher/cli/line_reader.h"
+#include "kestu_cipher/cli/line_reader.h"
 
 #include <cstring>
 
-namespace companion_cli {
+namespace kestu_cipher::cli {
 
 namespace {
 
@@ -52,4 +52,4 @@ bool ReadAll(std::FILE* stream, std::string& text) {
   }
 }
 
-}  // namespace companion_cli
+}  // namespace kestu_cipher::cli

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace companion {
+namespace kestu_cipher {
 
 // Bytes of the character that starts the text, or 0 when it is malformed or cut short.
 inline std::size_t Utf8CharacterLength(std::string_view text) {
@@ -35,4 +35,4 @@ inline std::size_t Utf8CharacterLength(std::string_view text) {
   return length;
 }
 
-}  // namespace companion
+}  // namespace kestu_cipher

@@ -1,11 +1,11 @@
-#include "tools/kestu-cipher/requests.h"
+#include "kestu_cipher/requests.h"
 
 #include <utility>
 
-#include "tools/kestu-cipher/charset.h"
-#include "tools/kestu-cipher/forms.h"
+#include "kestu_cipher/charset.h"
+#include "kestu_cipher/forms.h"
 
-namespace companion {
+namespace kestu_cipher {
 
 namespace {
 
@@ -99,4 +99,4 @@ kestu_cipher_status Decrypt(kestu_cipher_form form, kestu_cipher_encoding encodi
   return CallerText(encoding, std::move(gbkText), result);
 }
 
-}  // namespace companion
+}  // namespace kestu_cipher

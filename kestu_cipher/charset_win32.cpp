@@ -3,9 +3,9 @@
 
 #include <climits>
 
-#include "tools/kestu-cipher/charset.h"
+#include "kestu_cipher/charset.h"
 
-namespace companion {
+namespace kestu_cipher {
 
 namespace {
 
@@ -63,4 +63,4 @@ Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
   return Convert(kGbk, CP_UTF8, gbk, Unmappable::kQuestionMark, utf8);
 }
 
-}  // namespace companion
+}  // namespace kestu_cipher

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "tools/kestu-cipher/kestu_cipher.h"
+#include "kestu_cipher/kestu_cipher.h"
 
-namespace companion {
+namespace kestu_cipher {
 
 kestu_cipher_status Encrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, std::string_view text,
                             std::string_view key, std::string& result);
@@ -16,4 +16,4 @@ kestu_cipher_status Encrypt(kestu_cipher_form form, kestu_cipher_encoding encodi
 kestu_cipher_status Decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,
                             std::string_view cipherText, std::string_view key, std::string& result);
 
-}  // namespace companion
+}  // namespace kestu_cipher

@@ -13,14 +13,14 @@
 #include <windows.h>
 #endif
 
-#include "tools/kestu-cipher/cli/line_reader.h"
-#include "tools/kestu-cipher/cli/options.h"
-#include "tools/kestu-cipher/kestu_cipher.h"
+#include "kestu_cipher/cli/line_reader.h"
+#include "kestu_cipher/cli/options.h"
+#include "kestu_cipher/kestu_cipher.h"
 
 namespace {
 
-using companion_cli::Action;
-using companion_cli::Options;
+using kestu_cipher::cli::Action;
+using kestu_cipher::cli::Options;
 
 enum ExitCode {
   kExitSuccess = 0,
@@ -115,7 +115,7 @@ void DropLineEnd(std::string& text) {
 }
 
 int RunLines(const Options& options, Cipher& cipher) {
-  companion_cli::LineReader reader(stdin);
+  kestu_cipher::cli::LineReader reader(stdin);
   std::string line;
   std::string_view result;
   for (unsigned long long number = 1; reader.Next(line); ++number) {
@@ -138,7 +138,7 @@ int RunOne(const Options& options, Cipher& cipher) {
   if (options.text) {
     input = *options.text;
   } else {
-    if (!companion_cli::ReadAll(stdin, input))
+    if (!kestu_cipher::cli::ReadAll(stdin, input))
       return Fail(kExitInputOutput, "cannot read the standard input");
     DropLineEnd(input);
   }
@@ -158,14 +158,14 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  companion_cli::ParsedOptions parsed = companion_cli::ParseOptions(argc, argv, SystemEncoding());
+  kestu_cipher::cli::ParsedOptions parsed = kestu_cipher::cli::ParseOptions(argc, argv, SystemEncoding());
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "kestu-cipher: %s\nTry 'kestu-cipher --help'.\n", parsed.error.c_str());
     return kExitUsage;
   }
   const Options& options = parsed.options;
   if (options.action == Action::kHelp) {
-    std::fputs(companion_cli::kHelpText, stdout);
+    std::fputs(kestu_cipher::cli::kHelpText, stdout);
     return FinishOutput();
   }
 

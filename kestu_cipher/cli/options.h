@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "tools/kestu-cipher/kestu_cipher.h"
+#include "kestu_cipher/kestu_cipher.h"
 
-namespace companion_cli {
+namespace kestu_cipher::cli {
 
 enum class Action { kEncrypt, kDecrypt, kHelp };
 
@@ -30,4 +30,4 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
 
 extern const char kHelpText[];
 
-}  // namespace companion_cli
+}  // namespace kestu_cipher::cli

@@ -1,8 +1,8 @@
-#include "tools/kestu-cipher/cli/options.h"
+#include "kestu_cipher/cli/options.h"
 
 #include <string_view>
 
-namespace companion_cli {
+namespace kestu_cipher::cli {
 
 namespace {
 
@@ -142,4 +142,4 @@ const char kHelpText[] =
     "  kestu-cipher decrypt --key 'secret' 'c2JYQ...%3D'\n"
     "  kestu-cipher encrypt --form raw --key k --lines < plain.txt > cipher.txt\n";
 
-}  // namespace companion_cli
+}  // namespace kestu_cipher::cli

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace companion_cli {
+namespace kestu_cipher::cli {
 
 class LineReader {
  public:
@@ -30,4 +30,4 @@ class LineReader {
 // The whole rest of the stream; false on a read error.
 bool ReadAll(std::FILE* stream, std::string& text);
 
-}  // namespace companion_cli
+}  // namespace kestu_cipher::cli

@@ -1,13 +1,13 @@
-#include "tools/kestu-cipher/forms.h"
+#include "kestu_cipher/forms.h"
 
 #include <algorithm>
 
 #include "cipher/text_cipher.h"
 #include "commands/percent_escape.h"
-#include "host/handler_helpers.h"
-#include "tools/kestu-cipher/charset.h"
+#include "host/trim_spaces.h"
+#include "kestu_cipher/charset.h"
 
-namespace companion {
+namespace kestu_cipher {
 
 namespace {
 
@@ -93,4 +93,4 @@ void DecryptRawForm(std::string_view cipherText, std::string_view key, std::stri
   text = DecryptText(cipherText, key);
 }
 
-}  // namespace companion
+}  // namespace kestu_cipher
