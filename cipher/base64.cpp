@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/gbk_text.h"
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -17,52 +19,33 @@ constexpr std::array<std::int8_t, 256> MakeValues() {
 }
 constexpr std::array<std::int8_t, 256> kValues = MakeValues();
 
-bool IsLeadByte(char byte) { return static_cast<std::uint8_t>(byte) >= 128; }
-
-// Drops spaces and full-width spaces (A1 A1), scanning by GBK characters:
-// a byte of 128..255 takes the next byte with it, and one left last is dropped.
+// Drops spaces and full-width spaces, and an incomplete last character.
 std::string DropSpaces(std::string_view text) {
-  std::string kept(text.size(), '\0');
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (!IsLeadByte(text[i])) {
-      if (text[i] != ' ') kept[length++] = text[i];
-      ++i;
-    } else if (i + 1 < text.size()) {
-      if (!(text[i] == '\xA1' && text[i + 1] == '\xA1')) {
-        kept[length++] = text[i];
-        kept[length++] = text[i + 1];
-      }
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  kept.resize(length);
+  std::string kept;
+  kept.reserve(text.size());
+  for (GbkWalker character(text); !character.AtEnd(); character.Next())
+    if (!character.IsSpace() && !character.IsIncomplete()) kept += character.Character();
   return kept;
 }
 
-// Drops every CR LF pair that begins a character, scanning the same way.
+// Drops every CR LF pair that begins a character.
 std::string DropLineBreaks(std::string_view text) {
-  std::string kept(text.size(), '\0');
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      i += 2;
+  std::string kept;
+  kept.reserve(text.size());
+  for (GbkWalker character(text); !character.AtEnd(); character.Next()) {
+    if (character.Character() == "\r" && text.substr(character.Position() + 1, 1) == "\n") {
+      character.Next();  // the line feed goes with it
       continue;
     }
-    const bool pair = IsLeadByte(text[i]) && i + 1 < text.size();
-    kept[length++] = text[i++];
-    if (pair) kept[length++] = text[i++];
+    kept += character.Character();
   }
-  kept.resize(length);
   return kept;
 }
 
 // Whether the cleaning passes could change the text at all.
 bool NeedsCleaning(std::string_view text) {
   for (char c : text) {
-    if (c == ' ' || c == '\r' || IsLeadByte(c)) return true;
+    if (c == ' ' || c == '\r' || IsGbkLeadByte(c)) return true;
   }
   return false;
 }

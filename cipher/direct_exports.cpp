@@ -11,6 +11,7 @@ namespace {
 // The text each export returned last; owned by the module, null when empty.
 char* LastEncryptResult = nullptr;
 char* LastDecryptResult = nullptr;
+// What the decryption's decoder does after each group; set at load.
 Base64GroupAction DecryptGroupAction = nullptr;
 
 TextValue Encrypt(std::string_view text, std::string_view key) { return EncryptText(text, key); }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/hex_digits.h"
+
 namespace {
 
 // The sines table of RFC 1321, section 3.4: K[i] = floor(2^32 * |sin(i + 1)|).
@@ -89,12 +91,9 @@ TextValue Md5Hex(const std::uint8_t* bytes, std::size_t count) {
   for (int i = 0; i < 8; ++i) tail[tailLength - 8 + i] = static_cast<std::uint8_t>(bitLength >> (8 * i));
   for (std::size_t offset = 0; offset < tailLength; offset += 64) ProcessBlock(state, tail + offset);
 
-  static constexpr char kDigits[] = "0123456789abcdef";
-  TextValue hex(32, '0');
-  for (int i = 0; i < 16; ++i) {
-    const std::uint8_t byte = static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4)));
-    hex[2 * i] = kDigits[byte >> 4];
-    hex[2 * i + 1] = kDigits[byte & 15];
-  }
+  TextValue hex;
+  hex.reserve(32);
+  for (int i = 0; i < 16; ++i)
+    AppendHexByte(hex, static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4))), kLowerHexDigits);
   return hex;
 }

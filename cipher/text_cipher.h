@@ -15,4 +15,5 @@ TextValue EncryptText(std::string_view text, std::string_view keyText);
 
 // The deciphered bytes up to the first zero byte; possibly empty. The
 // Base64 decoder runs afterEachGroup after every group of four characters.
-TextValue DecryptText(std::string_view text, std::string_view keyText, Base64GroupAction afterEachGroup = nullptr);
+TextValue DecryptText(std::string_view text, std::string_view keyText,
+                      Base64GroupAction afterEachGroup = nullptr);

@@ -42,7 +42,7 @@ extern "C" char* KESTU_STDCALL Orvak_GetCpuId(const char*, char* resultBuffer) {
     ReleaseText(CpuIdCache);
     CpuIdCache = NewTextCopy(identifier);
   }
-  return DeliverResult(ViewText(CpuIdCache), resultBuffer, true);
+  return DeliverResult(ViewText(CpuIdCache), resultBuffer, Trimming::kTrimSpaces);
 }
 
 void ReleaseCpuIdCache() { ReleaseText(CpuIdCache); }

@@ -1,18 +1,27 @@
 #include "commands/crypto_commands.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "cipher/text_cipher.h"
+#include "commands/command_form.h"
 #include "commands/parameter_text.h"
-#include "commands/percent_escape.h"
 #include "host/handler_helpers.h"
 #include "host/messages.h"
 #include "platform/message_pump.h"
 #include "transport/charset_converter.h"
 
 namespace {
+
+// The plugin's re-encoding: the charset converter over the stream
+// component, silent on failure (an empty result is the only sign of it).
+class StreamRecoder final : public CharsetRecoder {
+ public:
+  Conversion Recode(std::string_view text, const char* sourceCharset, const char* targetCharset,
+                    TextValue& result) override {
+    result = AsText(CharsetConverter(AsBytes(text), sourceCharset, targetCharset));
+    return Conversion::kOk;
+  }
+};
 
 // The script's (a, b) as pieces 1 and 2; false, after the notice, when the
 // parameter text holds fewer than two pieces.
@@ -27,27 +36,21 @@ bool ReadTextAndKey(const char* parameterText, TextValue& text, TextValue& key) 
   return true;
 }
 
-TextValue Convert(std::string_view text, const char* sourceCharset, const char* targetCharset) {
-  return AsText(CharsetConverter(AsBytes(text), sourceCharset, targetCharset));
-}
-
 }  // namespace
 
 char* KESTU_STDCALL EncryptionCommand(const char* parameterText, char* resultBuffer) {
   TextValue plain, key;
   if (!ReadTextAndKey(parameterText, plain, key)) return resultBuffer;
-  // The cipher works on UTF-8 with its byte-order mark, as the stream writes it.
-  TextValue utf8 = Convert(plain, "GBK", "utf-8");
-  TextValue escaped = PercentEscape(EncryptText(utf8, key));
-  return DeliverResult(escaped, resultBuffer, false);
+  StreamRecoder recoder;
+  CommandFormResult form = EncryptCommandForm(plain, key, recoder);
+  return DeliverResult(form.text, resultBuffer, form.trimming);
 }
 
 char* KESTU_STDCALL DecryptionCommand(const char* parameterText, char* resultBuffer) {
   TextValue cipherText, key;
   if (!ReadTextAndKey(parameterText, cipherText, key)) return resultBuffer;
-  TextValue base64 = Convert(cipherText, "utf-8", "GBK");
-  // Characters the conversion could not carry came out as "?": none is Base64.
-  base64.erase(std::remove(base64.begin(), base64.end(), '?'), base64.end());
-  TextValue plain = Convert(DecryptText(base64, key, platform::DispatchWaitingMessages), "utf-8", "gbk");
-  return DeliverResult(plain, resultBuffer, true);
+  // The host's window messages are handled while the decoder works.
+  StreamRecoder recoder;
+  CommandFormResult form = DecryptCommandForm(cipherText, key, recoder, platform::DispatchWaitingMessages);
+  return DeliverResult(form.text, resultBuffer, form.trimming);
 }

@@ -13,5 +13,5 @@ TextValue FormatDateText(const platform::LocalTime& time) {
 
 extern "C" char* KESTU_STDCALL Orvak_GetDate(const char*, char* resultBuffer) {
   // One clock reading, so the six fields always belong to one moment.
-  return DeliverResult(FormatDateText(platform::ReadLocalClock()), resultBuffer, true);
+  return DeliverResult(FormatDateText(platform::ReadLocalClock()), resultBuffer, Trimming::kTrimSpaces);
 }

@@ -6,5 +6,5 @@
 #include "host/module_state.h"
 
 extern "C" char* KESTU_STDCALL Orvak_FileMD5(const char*, char* resultBuffer) {
-  return DeliverResult(FileDigestText(JoinHostPath(Module().Host)), resultBuffer, true);
+  return DeliverResult(FileDigestText(JoinHostPath(Module().Host)), resultBuffer, Trimming::kTrimSpaces);
 }

@@ -1,8 +1,8 @@
 #include "commands/percent_escape.h"
 
-namespace {
+#include "core/hex_digits.h"
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
+namespace {
 
 bool IsLetterOrDigit(unsigned char byte) {
   return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
@@ -21,8 +21,8 @@ TextValue PercentEscape(std::string_view text) {
       continue;
     }
     escaped += '%';
-    if (byte >= 0x10) escaped += kHexDigits[byte >> 4];
-    escaped += kHexDigits[byte & 0x0F];
+    if (byte >= 0x10) escaped += kUpperHexDigits[byte >> 4];
+    escaped += kUpperHexDigits[byte & 0x0F];
   }
   return escaped;
 }

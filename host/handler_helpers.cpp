@@ -9,11 +9,11 @@ TextValue ReadParameterText(const char* parameterText) {
   return TextValue(ViewText(parameterText));
 }
 
-char* DeliverResult(std::string_view result, char* resultBuffer, bool trim) {
+char* DeliverResult(std::string_view result, char* resultBuffer, Trimming trimming) {
   result = result.substr(0, result.find('\0'));
   TextValue trimmed;
   std::string_view delivered = result;
-  if (trim) {
+  if (trimming == Trimming::kTrimSpaces) {
     trimmed = TrimSpaces(result);
     delivered = trimmed;
   }

@@ -1,16 +1,17 @@
 // The library entry: load-time set-up, the command table, and unload.
 // This is the one file that knows every command.
 #include <windows.h>
-#include <ole2.h>
 
 #include "cipher/direct_exports.h"
 #include "commands/crypto_commands.h"
 #include "commands/date_command.h"
 #include "commands/machine_commands.h"
+#include "core/one_based_array.h"
+#include "core/owned_text.h"
 #include "host/fatal_error.h"
 #include "host/messages.h"
 #include "host/module_state.h"
-#include "core/owned_text.h"
+#include "platform/com.h"
 #include "platform/executable_path.h"
 #include "platform/message_pump.h"
 
@@ -20,6 +21,10 @@ void __freeres() noexcept;
 }
 
 namespace {
+
+// OLE on the loading thread, from load to unload. A thread that is in the
+// multithreaded apartment already cannot take it; its COM is left as it is.
+platform::com::ApartmentScope OleApartment;
 
 void RegisterCommands(ModuleState& module) {
   ReleaseText(module.PluginDescription);
@@ -48,7 +53,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_ATTACH:
       SetIndexFailureHandler(ReportIndexFailure);
       SetDirectDecryptGroupAction(platform::DispatchWaitingMessages);
-      OleInitialize(nullptr);
+      OleApartment = platform::com::ApartmentScope::EnterOle();
       module.Host = SplitHostPath(platform::ExecutablePath());
       module.Registry = CommandRegistry{};
       RegisterCommands(module);
@@ -56,17 +61,22 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
     case DLL_PROCESS_DETACH:
       // The fatal-error report ends the process as it stands, in the middle
       // of whatever call failed: nothing is released on that path.
-      if (FatalExitStarted()) break;
+      if (FatalExitStarted()) {
+        OleApartment.Abandon();
+        break;
+      }
       PluginCleanup(module);
       // When the whole process is ending, other modules may already be gone:
       // leave COM alone then, as the system reclaims everything anyway.
-      if (!reserved) {
-        OleUninitialize();
-        // The statically linked C++ runtime keeps an emergency exception
-        // arena (about 19 KB) that nothing frees; without this every
-        // load and unload of the library would lose it.
-        __gnu_cxx::__freeres();
+      if (reserved) {
+        OleApartment.Abandon();
+        break;
       }
+      OleApartment.Leave();
+      // The statically linked C++ runtime keeps an emergency exception
+      // arena (about 19 KB) that nothing frees; without this every load and
+      // unload of the library would lose it.
+      __gnu_cxx::__freeres();
       break;
     default:
       break;

@@ -9,3 +9,9 @@
 // Removes ASCII spaces and GBK full-width spaces (A1 A1) from both ends,
 // walking whole GBK characters; an incomplete last character is dropped.
 TextValue TrimSpaces(std::string_view text);
+
+// How a command's result is delivered: as it is, or trimmed by TrimSpaces.
+enum class Trimming {
+  kKeepSpaces,
+  kTrimSpaces,
+};

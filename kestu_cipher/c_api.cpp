@@ -29,6 +29,7 @@ bool ValidText(const char* text, size_t length) { return text != nullptr || leng
 kestu_cipher_status Run(Request request, kestu_cipher_form form, kestu_cipher_encoding encoding,
                         const char* text, size_t textLength, const char* key, size_t keyLength, char* result,
                         size_t resultCapacity, size_t* resultLength) {
+  // The library's own answer to an index failure, set at its first call.
   static const bool handlerSet = (SetIndexFailureHandler(StopOnIndexFailure), true);
   (void)handlerSet;
   if (!resultLength) return KESTU_CIPHER_ERROR_ARGUMENT;
@@ -60,8 +61,8 @@ extern "C" kestu_cipher_status kestu_cipher_encrypt(kestu_cipher_form form, kest
                                                     const char* text, size_t text_length, const char* key,
                                                     size_t key_length, char* result, size_t result_capacity,
                                                     size_t* result_length) {
-  return Run(kestu_cipher::Encrypt, form, encoding, text, text_length, key, key_length, result, result_capacity,
-             result_length);
+  return Run(kestu_cipher::Encrypt, form, encoding, text, text_length, key, key_length, result,
+             result_capacity, result_length);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,

@@ -1,10 +1,12 @@
 #pragma once
-// GBK (code page 936) and UTF-8 for the companion library. Strict about the
+// GBK (code page 936) and UTF-8 for the server-side library. Strict about the
 // bytes it is given; where the plugin itself writes "?" for a character that
 // GBK lacks, so can this.
 
 #include <string>
 #include <string_view>
+
+#include "commands/charset_recoder.h"
 
 namespace kestu_cipher {
 
@@ -16,14 +18,6 @@ inline bool CopyIfAscii(std::string_view text, std::string& out) {
   out.assign(text);
   return true;
 }
-
-enum class Conversion {
-  kOk,
-  kInvalid,      // bytes that are not valid in the source encoding
-  kUnmappable,   // a valid character that GBK cannot hold (strict conversion)
-  kTooLarge,     // more bytes than the platform's converter takes at once
-  kUnavailable,  // the platform has no converter for these encodings
-};
 
 enum class Unmappable {
   kReject,

@@ -1,9 +1,10 @@
 #pragma once
-// The plugin's two cipher roads on GBK texts, step for step:
+// The plugin's two cipher paths on GBK texts:
 // - command form: what the Encryption command delivers and the Decryption
-//   command accepts and gives back;
+//   command accepts and gives back, by the plugin's own composition of the
+//   steps (commands/command_form.h) over the library's re-encoding;
 // - raw form: what the direct exports give (bytes as they are, plain Base64).
-// The caller's own encoding is handled around these (caller_text.h).
+// The caller's own encoding is handled around these (requests.h).
 
 #include <string>
 #include <string_view>

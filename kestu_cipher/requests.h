@@ -1,6 +1,6 @@
 #pragma once
 // One encryption or decryption as the C interface asks for it: the caller's
-// texts checked and turned into the GBK a script would hold, the form's road,
+// texts checked and turned into the GBK a script would hold, the form's path,
 // and the result turned back into the caller's encoding.
 
 #include <string>

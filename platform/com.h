@@ -1,6 +1,7 @@
 #pragma once
-// Late-bound COM automation in RAII form: every interface pointer, BSTR and
-// VARIANT the plugin touches has an owner that releases it, so no path leaks.
+// Late-bound COM automation in RAII form: every interface pointer, BSTR,
+// VARIANT and apartment reference the plugin takes has an owner that gives
+// it back, so no path leaks.
 // Failures are silent by design: a failed step leaves an empty value, and
 // calls on an empty object do nothing.
 #ifdef _WIN32
@@ -13,84 +14,63 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "platform/unique_any.h"
+#include "platform/wide_text.h"
 
 namespace platform::com {
 
+template <class Interface>
+struct InterfaceTraits {
+  using Value = Interface*;
+  static Interface* Empty() { return nullptr; }
+  static bool IsEmpty(Interface* pointer) { return pointer == nullptr; }
+  static void Close(Interface* pointer) { pointer->Release(); }
+};
+
 // An owning interface pointer.
 template <class Interface>
-class ComPtr {
+class ComPtr : public UniqueAny<InterfaceTraits<Interface>> {
  public:
-  ComPtr() = default;
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  ComPtr(ComPtr&& other) noexcept : pointer_(std::exchange(other.pointer_, nullptr)) {}
-  ComPtr& operator=(ComPtr&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      pointer_ = std::exchange(other.pointer_, nullptr);
-    }
-    return *this;
-  }
-  ~ComPtr() { Reset(); }
+  using UniqueAny<InterfaceTraits<Interface>>::UniqueAny;
 
-  void Reset() {
-    if (pointer_) std::exchange(pointer_, nullptr)->Release();
-  }
-  Interface* Get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  // For functions that hand out a new reference; releases the old one first.
-  Interface** Receive() {
-    Reset();
-    return &pointer_;
-  }
+  Interface* operator->() const { return this->Get(); }
+  // The same object's interface Other, asked for by its own identifier;
+  // empty when the object has none (or there is no object).
   template <class Other>
-  ComPtr<Other> As(REFIID iid) const {
+  ComPtr<Other> As() const {
     ComPtr<Other> other;
-    if (pointer_) pointer_->QueryInterface(iid, reinterpret_cast<void**>(other.Receive()));
+    if (this->Get()) this->Get()->QueryInterface(__uuidof(Other), reinterpret_cast<void**>(other.Receive()));
     return other;
   }
+};
 
- private:
-  Interface* pointer_ = nullptr;
+struct BstrTraits {
+  using Value = BSTR;
+  static BSTR Empty() { return nullptr; }
+  static bool IsEmpty(BSTR string) { return string == nullptr; }
+  static void Close(BSTR string) { SysFreeString(string); }
 };
 
 // An owning BSTR.
-class Bstr {
- public:
-  Bstr() = default;
-  explicit Bstr(std::wstring_view text);
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  Bstr(Bstr&& other) noexcept : value_(std::exchange(other.value_, nullptr)) {}
-  ~Bstr() { SysFreeString(value_); }
+using Bstr = UniqueAny<BstrTraits>;
 
-  BSTR Get() const { return value_; }
-  // Gives up ownership, for a VARIANT that takes it.
-  BSTR Release() { return std::exchange(value_, nullptr); }
-
- private:
-  BSTR value_ = nullptr;
+struct VariantTraits {
+  using Value = VARIANT;
+  static VARIANT Empty() {
+    VARIANT value;
+    VariantInit(&value);
+    return value;
+  }
+  static bool IsEmpty(const VARIANT& value) { return value.vt == VT_EMPTY; }
+  static void Close(VARIANT& value) { VariantClear(&value); }
 };
 
-// An owning VARIANT, cleared on destruction.
-class Variant {
+// An owning VARIANT, cleared on release.
+class Variant : public UniqueAny<VariantTraits> {
  public:
-  Variant() { VariantInit(&value_); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  Variant(Variant&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
-  Variant& operator=(Variant&& other) noexcept {
-    if (this != &other) {
-      VariantClear(&value_);
-      value_ = other.value_;
-      VariantInit(&other.value_);
-    }
-    return *this;
-  }
-  ~Variant() { VariantClear(&value_); }
+  using UniqueAny<VariantTraits>::UniqueAny;
 
   static Variant Int32(std::int32_t number);
   // A BSTR converted from ANSI text (CP_ACP).
@@ -103,21 +83,49 @@ class Variant {
   // declared as a pointer; it owns nothing and must not outlive the target.
   static Variant ReferenceTo(Variant& target);
 
-  const VARIANT& Get() const { return value_; }
-  VARIANT* Receive() {
-    VariantClear(&value_);
-    return &value_;
-  }
-  bool IsEmpty() const { return value_.vt == VT_EMPTY; }
-
- private:
-  VARIANT value_;
+  bool IsEmpty() const { return !*this; }
 };
 
-// ANSI code page (CP_ACP) <-> UTF-16.
-std::wstring AnsiToWide(std::string_view text);
-// Characters the code page cannot hold become its default replacement ("?").
-std::string WideToAnsi(std::wstring_view text);
+// The calling thread's membership of a COM apartment, taken by one scope
+// and given back by it once. An initialisation that succeeded (S_OK, or
+// S_FALSE when the thread was in that apartment already) takes a reference
+// that must be given back; one that failed (RPC_E_CHANGED_MODE on a thread
+// of the multithreaded apartment) takes none, and giving one back then would
+// tear down the caller's apartment. So the scope gives back only what its
+// own initialisation took.
+enum class ApartmentReference {
+  kNone,
+  kCom,  // from CoInitialize, given back with CoUninitialize
+  kOle,  // from OleInitialize, given back with OleUninitialize
+};
+
+struct ApartmentTraits {
+  using Value = ApartmentReference;
+  static ApartmentReference Empty() { return ApartmentReference::kNone; }
+  static bool IsEmpty(ApartmentReference reference) { return reference == ApartmentReference::kNone; }
+  static void Close(ApartmentReference reference);
+};
+
+class ApartmentScope : public UniqueAny<ApartmentTraits> {
+ public:
+  using UniqueAny<ApartmentTraits>::UniqueAny;
+
+  // CoInitialize: the single-threaded apartment.
+  static ApartmentScope EnterCom();
+  // OleInitialize: the single-threaded apartment with OLE on top.
+  static ApartmentScope EnterOle();
+
+  // Gives the reference back now, if one was taken.
+  void Leave() { Reset(); }
+  // Forgets the reference without giving it back: for the end of the
+  // process, when the system reclaims the apartment and other modules may
+  // already be gone.
+  void Abandon() { Detach(); }
+};
+
+// The conversions every text exchanged with a COM component goes through.
+using platform::AnsiToWide;
+using platform::WideToAnsi;
 
 // Creates an object by programmatic identifier in any server context (once
 // more without the remote one if the platform rejects that set), runs it

@@ -6,40 +6,41 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <utility>
+
+#include "platform/unique_any.h"
 
 namespace platform {
+
+// A block from malloc and how many of its bytes are in use.
+struct MallocBlock {
+  std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+};
+
+struct MallocBlockTraits {
+  using Value = MallocBlock;
+  static MallocBlock Empty() { return MallocBlock(); }
+  static bool IsEmpty(const MallocBlock& block) { return block.bytes == nullptr; }
+  static void Close(const MallocBlock& block) { std::free(block.bytes); }
+};
 
 // A file's bytes in a block of their own. The block comes from malloc, not
 // operator new: a file too large for memory is a failed read, not a fatal one.
 class FileBytes {
  public:
   FileBytes() = default;
-  FileBytes(std::uint8_t* block, std::size_t size) : block_(block), size_(size) {}
-  FileBytes(const FileBytes&) = delete;
-  FileBytes& operator=(const FileBytes&) = delete;
-  FileBytes(FileBytes&& other) noexcept
-      : block_(std::exchange(other.block_, nullptr)), size_(std::exchange(other.size_, 0)) {}
-  FileBytes& operator=(FileBytes&& other) noexcept {
-    if (this != &other) {
-      std::free(block_);
-      block_ = std::exchange(other.block_, nullptr);
-      size_ = std::exchange(other.size_, 0);
-    }
-    return *this;
-  }
-  ~FileBytes() { std::free(block_); }
+  // Takes over a block from malloc holding `size` bytes.
+  FileBytes(std::uint8_t* block, std::size_t size) : block_(MallocBlock{block, size}) {}
 
-  const std::uint8_t* data() const { return block_; }
-  std::size_t size() const { return size_; }
+  const std::uint8_t* data() const { return block_.Get().bytes; }
+  std::size_t size() const { return block_.Get().size; }
   // Keeps only the first `size` bytes (a read that delivered fewer).
   void Shorten(std::size_t size) {
-    if (size < size_) size_ = size;
+    if (size < block_.Get().size) block_.Address()->size = size;
   }
 
  private:
-  std::uint8_t* block_ = nullptr;
-  std::size_t size_ = 0;
+  UniqueAny<MallocBlockTraits> block_;
 };
 
 // The whole content of the file at `path` (ANSI code page, any length). The file is

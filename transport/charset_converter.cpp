@@ -1,7 +1,5 @@
 #include "transport/charset_converter.h"
 
-#include <objbase.h>
-
 #include "platform/com.h"
 
 namespace {
@@ -40,12 +38,9 @@ ByteArray ConvertThroughStream(const ByteArray& input, const char* sourceCharset
 }  // namespace
 
 ByteArray CharsetConverter(const ByteArray& input, const char* sourceCharset, const char* targetCharset) {
-  // S_OK and S_FALSE (already initialised, as on the loading thread) both
-  // take a reference for CoUninitialize to give back. A failure, on a thread
-  // of the multithreaded apartment, takes none: uninitialising then would
-  // tear down the caller's apartment.
-  HRESULT initialised = CoInitialize(nullptr);
-  ByteArray result = ConvertThroughStream(input, sourceCharset, targetCharset);
-  if (SUCCEEDED(initialised)) CoUninitialize();
-  return result;
+  // On the loading thread COM is initialised already (S_FALSE): the scope
+  // then takes one more reference and gives it back. On a thread of the
+  // multithreaded apartment it takes none and leaves that apartment alone.
+  com::ApartmentScope apartment = com::ApartmentScope::EnterCom();
+  return ConvertThroughStream(input, sourceCharset, targetCharset);
 }

@@ -6,76 +6,72 @@
 
 namespace platform::com {
 
-Bstr::Bstr(std::wstring_view text) : value_(SysAllocStringLen(text.data(), static_cast<UINT>(text.size()))) {}
-
 Variant Variant::Int32(std::int32_t number) {
-  Variant variant;
-  variant.value_.vt = VT_I4;
-  variant.value_.lVal = number;
-  return variant;
+  VARIANT value = VariantTraits::Empty();
+  value.vt = VT_I4;
+  value.lVal = number;
+  return Variant(value);
 }
 
 Variant Variant::AnsiText(std::string_view text) {
-  Variant variant;
-  Bstr string(AnsiToWide(text));
-  if (string.Get()) {
-    variant.value_.vt = VT_BSTR;
-    variant.value_.bstrVal = string.Release();
-  }
-  return variant;
+  const std::wstring wide = AnsiToWide(text);
+  Bstr string(SysAllocStringLen(wide.data(), static_cast<UINT>(wide.size())));
+  if (!string) return Variant();
+  VARIANT value = VariantTraits::Empty();
+  value.vt = VT_BSTR;
+  value.bstrVal = string.Detach();
+  return Variant(value);
 }
 
 Variant Variant::ByteArray(const std::uint8_t* bytes, std::size_t count) {
-  Variant variant;
   SAFEARRAYBOUND bound{static_cast<ULONG>(count), 1};
   SAFEARRAY* array = SafeArrayCreate(VT_UI1, 1, &bound);
-  if (!array) return variant;
+  if (!array) return Variant();
   void* data = nullptr;
   if (count && SUCCEEDED(SafeArrayAccessData(array, &data))) {
     std::memcpy(data, bytes, count);
     SafeArrayUnaccessData(array);
   }
-  variant.value_.vt = VT_ARRAY | VT_UI1;
-  variant.value_.parray = array;
-  return variant;
+  VARIANT value = VariantTraits::Empty();
+  value.vt = VT_ARRAY | VT_UI1;
+  value.parray = array;
+  return Variant(value);
 }
 
 Variant Variant::EmptyVariantArray() {
-  Variant variant;
-  if (SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 0)) {
-    variant.value_.vt = VT_ARRAY | VT_VARIANT;
-    variant.value_.parray = array;
-  }
-  return variant;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 0);
+  if (!array) return Variant();
+  VARIANT value = VariantTraits::Empty();
+  value.vt = VT_ARRAY | VT_VARIANT;
+  value.parray = array;
+  return Variant(value);
 }
 
 Variant Variant::ReferenceTo(Variant& target) {
-  Variant reference;
-  if (target.value_.vt == VT_EMPTY || (target.value_.vt & VT_BYREF)) return reference;
-  reference.value_.vt = static_cast<VARTYPE>(target.value_.vt | VT_BYREF);
+  VARIANT* referred = target.Address();
+  if (referred->vt == VT_EMPTY || (referred->vt & VT_BYREF)) return Variant();
+  VARIANT value = VariantTraits::Empty();
+  value.vt = static_cast<VARTYPE>(referred->vt | VT_BYREF);
   // Every member of the value union starts at the same address.
-  reference.value_.byref = &target.value_.parray;
-  return reference;
+  value.byref = &referred->parray;
+  return Variant(value);
 }
 
-std::wstring AnsiToWide(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
+void ApartmentTraits::Close(ApartmentReference reference) {
+  if (reference == ApartmentReference::kOle)
+    OleUninitialize();
+  else
+    CoUninitialize();
 }
 
-std::string WideToAnsi(std::wstring_view text) {
-  if (text.empty()) return std::string();
-  int length =
-      WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return std::string();
-  std::string ansi(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), ansi.data(), length, nullptr,
-                      nullptr);
-  return ansi;
+ApartmentScope ApartmentScope::EnterCom() {
+  return ApartmentScope(SUCCEEDED(CoInitialize(nullptr)) ? ApartmentReference::kCom
+                                                         : ApartmentReference::kNone);
+}
+
+ApartmentScope ApartmentScope::EnterOle() {
+  return ApartmentScope(SUCCEEDED(OleInitialize(nullptr)) ? ApartmentReference::kOle
+                                                          : ApartmentReference::kNone);
 }
 
 ComPtr<IDispatch> CreateObject(const char* progId) {
@@ -90,7 +86,7 @@ ComPtr<IDispatch> CreateObject(const char* progId) {
                               IID_IUnknown, reinterpret_cast<void**>(object.Receive()));
   if (FAILED(result) || !object) return none;
   if (FAILED(OleRun(object.Get()))) return none;
-  return object.As<IDispatch>(IID_IDispatch);
+  return object.As<IDispatch>();
 }
 
 namespace {

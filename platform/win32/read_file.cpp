@@ -5,31 +5,24 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/wide_text.h"
+
 namespace platform {
 
 namespace {
 
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HANDLE Get() const { return handle_; }
-
- private:
-  HANDLE handle_;
+struct FileHandleTraits {
+  using Value = HANDLE;
+  static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+  static bool IsEmpty(HANDLE handle) { return handle == INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE handle) { CloseHandle(handle); }
 };
+using FileHandle = UniqueAny<FileHandleTraits>;
 
 // The path in UTF-16 as CreateFileW takes it. The ANSI file functions stop
 // at MAX_PATH characters; the "\\?\" form of a full path has no such limit.
 std::wstring WidePath(const std::string& path) {
-  int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-  if (length <= 0) return std::wstring();
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), length);
+  std::wstring wide = AnsiToWide(path);
   if (wide.size() < MAX_PATH || wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   if (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\') return L"\\\\?\\" + wide;
   if (wide.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + wide.substr(2);
@@ -43,7 +36,7 @@ std::optional<FileBytes> ReadWholeFile(const std::string& path) {
   if (widePath.empty()) return std::nullopt;
   FileHandle file(CreateFileW(widePath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.Get() == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (!file) return std::nullopt;
   LARGE_INTEGER length;
   if (!GetFileSizeEx(file.Get(), &length) || length.QuadPart < 0) return std::nullopt;
   if (length.QuadPart == 0) return FileBytes();

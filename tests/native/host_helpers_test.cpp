@@ -83,20 +83,20 @@ TEST(TrimSpaces, RemovesAsciiAndFullWidthSpacesByWholeCharacters) {
 TEST(DeliverResult, WritesTextAndNulAndReturnsBufferUnlessResultEmpty) {
   struct Case {
     std::string result;
-    bool trim;
+    Trimming trimming;
     std::string delivered;
     bool returnsBuffer;
   } cases[] = {
-      {"  abc  ", true, "abc", true},
-      {"   ", true, "", true},
-      {"", true, "", false},
-      {"", false, "", false},
-      {"  abc  ", false, "  abc  ", true},
+      {"  abc  ", Trimming::kTrimSpaces, "abc", true},
+      {"   ", Trimming::kTrimSpaces, "", true},
+      {"", Trimming::kTrimSpaces, "", false},
+      {"", Trimming::kKeepSpaces, "", false},
+      {"  abc  ", Trimming::kKeepSpaces, "  abc  ", true},
   };
   for (const auto& c : cases) {
     char buffer[32];
     std::memset(buffer, 'Z', sizeof buffer);
-    char* returned = DeliverResult(c.result, buffer, c.trim);
+    char* returned = DeliverResult(c.result, buffer, c.trimming);
     EXPECT_EQ(returned, c.returnsBuffer ? buffer : nullptr) << c.result;
     EXPECT_EQ(std::string(buffer), c.delivered);
     // Exactly length + 1 bytes are written, nothing beyond.

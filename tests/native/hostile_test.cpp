@@ -255,13 +255,13 @@ TEST(LargeText, SixteenMebibytesOfSpacesDeliverOnlyTheNul) {
   std::string spaces;
   for (std::size_t i = 0; i < 8 * kMiB; ++i) spaces += i % 2 ? " " : "\xA1\xA1";
   std::vector<char> buffer(spaces.size() + 64, '\x5A');
-  EXPECT_EQ(DeliverResult(spaces, buffer.data(), true), buffer.data());
+  EXPECT_EQ(DeliverResult(spaces, buffer.data(), Trimming::kTrimSpaces), buffer.data());
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(buffer[1], '\x5A');
 
   const std::string big(16 * kMiB, 'x');
   std::vector<char> exact(big.size() + 1 + 64, '\x5A');
-  EXPECT_EQ(DeliverResult(big, exact.data(), false), exact.data());
+  EXPECT_EQ(DeliverResult(big, exact.data(), Trimming::kKeepSpaces), exact.data());
   EXPECT_EQ(std::string(exact.data()), big);
   EXPECT_EQ(exact[big.size() + 1], '\x5A');
 }

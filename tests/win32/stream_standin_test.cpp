@@ -657,10 +657,10 @@ TEST(StreamServer, MayUnloadOnlyWithoutObjectsOrLocks) {
     EXPECT_EQ(canUnloadNow(), S_FALSE);
     EXPECT_EQ(object->AddRef(), 2u);
     EXPECT_EQ(object->Release(), 1u);
-    com::ComPtr<IUnknown> unknown = object.As<IUnknown>(IID_IUnknown);
+    com::ComPtr<IUnknown> unknown = object.As<IUnknown>();
     EXPECT_TRUE(unknown);
     unknown.Reset();
-    EXPECT_FALSE(object.As<IStream>(IID_IStream));
+    EXPECT_FALSE(object.As<IStream>());
   }
   EXPECT_EQ(canUnloadNow(), S_OK);
 

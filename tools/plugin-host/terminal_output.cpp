@@ -4,19 +4,13 @@
 
 #include <mutex>
 
+#include "core/hex_digits.h"
+#include "platform/wide_text.h"
+
 namespace {
 
 // The box watcher prints from its own thread.
-std::mutex outputLock;
-
-std::wstring AnsiToWide(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
-  if (length > 0)
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
+std::mutex OutputLock;
 
 void WriteAll(HANDLE handle, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -30,24 +24,16 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
 }  // namespace
 
 std::string AnsiToUtf8(std::string_view ansiText) {
-  std::wstring wide = AnsiToWide(ansiText);
-  if (wide.empty()) return std::string();
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                   nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-  if (length > 0)
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), length, nullptr,
-                        nullptr);
-  return utf8;
+  return platform::WideToUtf8(platform::AnsiToWide(ansiText));
 }
 
 void WriteText(Stream stream, std::string_view ansiText) {
-  std::lock_guard<std::mutex> hold(outputLock);
+  std::lock_guard<std::mutex> hold(OutputLock);
   HANDLE handle = GetStdHandle(stream == Stream::kOut ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
-    std::wstring wide = AnsiToWide(ansiText);
+    std::wstring wide = platform::AnsiToWide(ansiText);
     DWORD written = 0;
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
@@ -58,13 +44,10 @@ void WriteText(Stream stream, std::string_view ansiText) {
 }
 
 std::string HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i) hex += ' ';
-    auto value = static_cast<unsigned char>(bytes[i]);
-    hex += kDigits[value >> 4];
-    hex += kDigits[value & 15];
+    AppendHexByte(hex, static_cast<std::uint8_t>(bytes[i]), kUpperHexDigits);
   }
   return hex;
 }

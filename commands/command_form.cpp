@@ -1,0 +1,44 @@
+#include "commands/command_form.h"
+
+#include <algorithm>
+
+#include "cipher/text_cipher.h"
+#include "commands/percent_escape.h"
+
+namespace {
+
+// GBK is named "GBK" for the texts a script hands in and "gbk" for the
+// deciphered text handed back. The stream component reads both alike; the
+// two spellings are passed on purpose, so that the component sees exactly
+// the calls it has always seen from the plugin.
+constexpr char kScriptGbk[] = "GBK";
+constexpr char kResultGbk[] = "gbk";
+constexpr char kUtf8[] = "utf-8";
+
+}  // namespace
+
+CommandFormResult EncryptCommandForm(std::string_view text, std::string_view key, CharsetRecoder& recoder) {
+  CommandFormResult form;
+  // The cipher runs on UTF-8 behind its byte-order mark, as the stream
+  // writes it: for the empty text too, which enciphers the mark alone.
+  TextValue marked;
+  form.conversion = recoder.Recode(text, kScriptGbk, kUtf8, marked);
+  if (form.conversion != Conversion::kOk) return form;
+  form.text = PercentEscape(EncryptText(marked, key));
+  form.trimming = Trimming::kKeepSpaces;
+  return form;
+}
+
+CommandFormResult DecryptCommandForm(std::string_view cipherText, std::string_view key,
+                                     CharsetRecoder& recoder, Base64GroupAction afterEachGroup) {
+  CommandFormResult form;
+  TextValue base64;
+  form.conversion = recoder.Recode(cipherText, kUtf8, kScriptGbk, base64);
+  if (form.conversion != Conversion::kOk) return form;
+  // Characters the conversion could not carry came out as "?": none is Base64.
+  base64.erase(std::remove(base64.begin(), base64.end(), '?'), base64.end());
+  form.conversion = recoder.Recode(DecryptText(base64, key, afterEachGroup), kUtf8, kResultGbk, form.text);
+  if (form.conversion != Conversion::kOk) form.text.clear();
+  form.trimming = Trimming::kTrimSpaces;
+  return form;
+}
