@@ -28,8 +28,8 @@ std::string GbkToUtf8(const std::string& gbk) {
 }
 
 // One call; a failure reads as "!" and its status text.
-std::string Cipher(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding, const std::string& input,
-                const std::string& key) {
+std::string Cipher(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                   const std::string& input, const std::string& key) {
   auto call = encrypt ? kestu_cipher_encrypt : kestu_cipher_decrypt;
   std::size_t length = 0;
   kestu_cipher_status status =
@@ -37,24 +37,14 @@ std::string Cipher(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding e
   if (status != KESTU_CIPHER_OK && status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
     return std::string("!") + kestu_cipher_status_text(status);
   std::string result(length + 1, '\0');
-  status = call(form, encoding, input.data(), input.size(), key.data(), key.size(), result.data(), result.size(),
-                &length);
+  status = call(form, encoding, input.data(), input.size(), key.data(), key.size(), result.data(),
+                result.size(), &length);
   if (status != KESTU_CIPHER_OK) return std::string("!") + kestu_cipher_status_text(status);
   result.resize(length);
   return result;
 }
 
-class LibraryVectors : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    vectors_ = vector_file::Read(KESTU_VECTORS_FILE, error);
-    ASSERT_FALSE(vectors_.empty()) << error;
-  }
-  static std::vector<Vector> vectors_;
-};
-
-std::vector<Vector> LibraryVectors::vectors_;
+using LibraryVectors = vector_file::VectorTest;
 
 TEST_F(LibraryVectors, CommandFormBothDirections) {
   for (const Vector& v : vectors_) {
@@ -62,7 +52,8 @@ TEST_F(LibraryVectors, CommandFormBothDirections) {
     EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, v.text, v.key), v.command);
     // Escaped or plain, it reads back what the script's Decryption delivers.
     for (const std::string& cipher : {v.command, vector_file::Unescaped(v.command)})
-      EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, cipher, v.key), v.decryption);
+      EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, cipher, v.key),
+                v.decryption);
   }
 }
 

@@ -13,15 +13,12 @@ namespace {
 using plugin_under_test::CallResult;
 using vector_file::Vector;
 
-class PluginVectors : public ::testing::Test {
+class PluginVectors : public vector_file::VectorTest {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    vectors_ = vector_file::Read(KESTU_VECTORS_FILE, error);
-    ASSERT_FALSE(vectors_.empty()) << error;
+  void SetUp() override {
+    VectorTest::SetUp();
+    ASSERT_TRUE(plugin_.Loaded()) << "cannot load Kestu.dll: " << plugin_.LoadError();
   }
-
-  void SetUp() override { ASSERT_TRUE(plugin_.Loaded()) << "cannot load Kestu.dll: " << plugin_.LoadError(); }
 
   // The script's call: an empty key is a piece only with a third one after it.
   CallResult Call(const char* command, const std::string& text, const std::string& key) {
@@ -38,11 +35,8 @@ class PluginVectors : public ::testing::Test {
 
   static std::string Text(const char* result) { return result ? result : "(null)"; }
 
-  static std::vector<Vector> vectors_;
   plugin_under_test::Plugin plugin_;
 };
-
-std::vector<Vector> PluginVectors::vectors_;
 
 TEST_F(PluginVectors, EncryptionDeliversTheCommandForm) {
   for (const Vector& v : vectors_) {

@@ -1,6 +1,9 @@
 #pragma once
 // The shared vectors (tests/data/vectors.tsv) for C++ tests: every row, its
 // texts and keys as the exact GBK bytes. The file's header says the format.
+// A test program names the file in KESTU_VECTORS_FILE.
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <fstream>
 #include <map>
@@ -75,5 +78,15 @@ inline std::string Unescaped(const std::string& text) {
   }
   return plain;
 }
+
+// A fixture over the file's rows, read once for the program; every test
+// fails when there are none.
+class VectorTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { vectors_ = Read(KESTU_VECTORS_FILE, error_); }
+  void SetUp() override { ASSERT_FALSE(vectors_.empty()) << error_; }
+  static inline std::vector<Vector> vectors_;
+  static inline std::string error_;
+};
 
 }  // namespace vector_file
