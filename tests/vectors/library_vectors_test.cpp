@@ -1,0 +1,81 @@
+// The server-side C library against every row of the shared vectors, both
+// forms, both directions, for a GBK and a UTF-8 caller.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include "kestu_cipher.h"
+#include "tests/vectors/vector_file.h"
+
+namespace {
+
+using vector_file::Vector;
+
+// glibc's own conversion, for the UTF-8 caller's texts.
+std::string GbkToUtf8(const std::string& gbk) {
+  iconv_t descriptor = iconv_open("UTF-8", "CP936");
+  std::string in = gbk, out(gbk.size() * 2 + 1, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size(), room = out.size();
+  std::size_t done = iconv(descriptor, &from, &left, &to, &room);
+  iconv_close(descriptor);
+  EXPECT_NE(done, static_cast<std::size_t>(-1)) << "not GBK";
+  out.resize(out.size() - room);
+  return out;
+}
+
+// One call; a failure reads as "!" and its status text.
+std::string Cipher(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                   const std::string& input, const std::string& key) {
+  auto call = encrypt ? kestu_cipher_encrypt : kestu_cipher_decrypt;
+  std::size_t length = 0;
+  kestu_cipher_status status =
+      call(form, encoding, input.data(), input.size(), key.data(), key.size(), nullptr, 0, &length);
+  if (status != KESTU_CIPHER_OK && status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
+    return std::string("!") + kestu_cipher_status_text(status);
+  std::string result(length + 1, '\0');
+  status = call(form, encoding, input.data(), input.size(), key.data(), key.size(), result.data(),
+                result.size(), &length);
+  if (status != KESTU_CIPHER_OK) return std::string("!") + kestu_cipher_status_text(status);
+  result.resize(length);
+  return result;
+}
+
+using LibraryVectors = vector_file::VectorTest;
+
+TEST_F(LibraryVectors, CommandFormBothDirections) {
+  for (const Vector& v : vectors_) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, v.text, v.key), v.command);
+    // Escaped or plain, it reads back what the script's Decryption delivers.
+    for (const std::string& cipher : {v.command, vector_file::Unescaped(v.command)})
+      EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, cipher, v.key),
+                v.decryption);
+  }
+}
+
+TEST_F(LibraryVectors, RawFormBothDirections) {
+  for (const Vector& v : vectors_) {
+    SCOPED_TRACE(v.name);
+    EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_GBK, v.text, v.key), v.raw);
+    EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_GBK, v.raw, v.key), v.text);
+  }
+}
+
+// A UTF-8 caller gives the same cipher texts and reads the same texts.
+TEST_F(LibraryVectors, Utf8CallerBothFormsBothDirections) {
+  for (const Vector& v : vectors_) {
+    SCOPED_TRACE(v.name);
+    std::string text = GbkToUtf8(v.text), key = GbkToUtf8(v.key);
+    EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, text, key), v.command);
+    EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, v.command, key),
+              GbkToUtf8(v.decryption));
+    EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, text, key), v.raw);
+    EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, v.raw, key), text);
+  }
+}
+
+}  // namespace
