@@ -37,6 +37,10 @@ char* KESTU_STDCALL EncryptionCommand(const char* parameterText, char* resultBuf
   if (!ReadTextAndKey(parameterText, plain, key)) return resultBuffer;
   // The cipher works on UTF-8 with its byte-order mark, as the stream writes it.
   TextValue utf8 = Convert(plain, "GBK", "utf-8");
+  // A text the stream component lost (missing or failing) is not enciphered
+  // as the empty text: the empty result and 0 tell the script it failed.
+  // An empty text (",key") still goes on, whatever the conversion gave.
+  if (!plain.empty() && utf8.empty()) return DeliverResult(utf8, resultBuffer, false);
   TextValue escaped = PercentEscape(EncryptText(utf8, key));
   return DeliverResult(escaped, resultBuffer, false);
 }

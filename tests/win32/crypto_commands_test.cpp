@@ -262,17 +262,8 @@ TEST_F(CryptoCommands, EachConversionNamesItsCharsetsExactly) {
   EXPECT_EQ(charsets("D", "abc,key"), (std::vector<std::string>{utf8, gbk, utf8, lowerGbk}));
 }
 
-// Run with no usable stream component: every conversion is empty.
-TEST_F(CryptoCommands, WithoutStreamEncryptionEnciphersTheEmptyText) {
-  for (const std::string& key : {std::string("key"), kChineseKey}) {
-    CallResult call = Encrypt(kNihao + "," + key);
-    ExpectPlainDelivery(call);
-    EXPECT_TRUE(call.returnedBuffer);
-    EXPECT_EQ(Unescape(call.delivered), DirectEncrypt("", key));
-    EXPECT_EQ(Unescape(call.delivered).size(), 12u);
-  }
-}
-
+// Run with no usable stream component: every conversion is empty (what
+// Encryption then does: encryption_lost_text_test.cpp).
 TEST_F(CryptoCommands, WithoutStreamDecryptionDeliversTheEmptyText) {
   std::string cipherText = DirectEncrypt(kMark + "abc", "key");
   for (const std::string& parameters :
