@@ -10,6 +10,7 @@
 
 #include "host/messages.h"
 #include "tests/win32/crypto_commands_plugin.h"
+#include "tests/win32/url_escapes.h"
 
 namespace {
 
@@ -19,16 +20,6 @@ using plugin::Plugin;
 // "你好", "中文密钥"
 const std::string kNihao = "\xC4\xE3\xBA\xC3";
 const std::string kChineseKey = "\xD6\xD0\xCE\xC4\xC3\xDC\xD4\xBF";
-
-std::string Unescape(std::string text) {
-  const struct {
-    const char* escape;
-    char byte;
-  } escapes[] = {{"%2B", '+'}, {"%2F", '/'}, {"%3D", '='}};
-  for (const auto& e : escapes)
-    for (std::size_t at; (at = text.find(e.escape)) != std::string::npos;) text.replace(at, 3, 1, e.byte);
-  return text;
-}
 
 class LostText : public testing::Test {
  protected:
@@ -81,7 +72,7 @@ TEST_F(LostText, EncryptionOfTheEmptyTextStillDeliversItsCipherText) {
     EXPECT_TRUE(call.boxes.empty());
     EXPECT_TRUE(call.nothingPastNul);
     // The conversion gave nothing, so the empty text was enciphered.
-    EXPECT_EQ(Unescape(call.delivered), DirectEncrypt("", key));
+    EXPECT_EQ(url_escapes::Undo(call.delivered), DirectEncrypt("", key));
     EXPECT_EQ(call.delivered.size(), 16u) << call.delivered;  // 12 Base64 characters, "==" escaped
   }
 }

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "host/messages.h"
+#include "tests/win32/hex_text.h"
 #include "tests/win32/spine_child_process.h"
+#include "tests/win32/url_escapes.h"
 
 namespace {
 
@@ -52,29 +54,7 @@ class ParameterFile {
   std::string path_;
 };
 
-// "D6 D0", as --hex shows bytes.
-std::string HexText(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char value : bytes) {
-    if (!hex.empty()) hex += ' ';
-    hex += digits[value >> 4];
-    hex += digits[value & 15];
-  }
-  return hex;
-}
-
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
-
-std::string Unescape(std::string text) {
-  const struct {
-    const char* escape;
-    char byte;
-  } escapes[] = {{"%2B", '+'}, {"%2F", '/'}, {"%3D", '='}};
-  for (const auto& e : escapes)
-    for (std::size_t at; (at = text.find(e.escape)) != std::string::npos;) text.replace(at, 3, 1, e.byte);
-  return text;
-}
 
 TEST(PluginHost, ListsDescriptionVersionAndTheCommandTableReadably) {
   ChildRun run = Host("list");
@@ -251,14 +231,14 @@ TEST(PluginHost, ParameterFileCarriesTextsLongerThanACommandLine) {
   ParameterFile plain(text + ",key");
   ChildRun sealed = Host("--text-only " + plain.Option() + " call Encryption");
   ASSERT_EQ(sealed.exitCode, 0u) << sealed.errors;
-  std::string cipherText = Unescape(FirstLine(sealed.output));
+  std::string cipherText = url_escapes::Undo(FirstLine(sealed.output));
   ASSERT_GT(cipherText.size(), 60000u);
 
   ParameterFile cipher(cipherText + ",key");
   ChildRun opened = Host("--hex --text-only " + cipher.Option() + " call Decryption");
   ASSERT_EQ(opened.exitCode, 0u) << opened.errors;
   // Trimmed: the text's last space goes.
-  EXPECT_EQ(opened.output, HexText(text.substr(0, text.size() - 1)) + "\n");
+  EXPECT_EQ(opened.output, hex_text::ToSpacedHex(text.substr(0, text.size() - 1)) + "\n");
 }
 
 TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
