@@ -52,10 +52,10 @@ TEST_F(LostText, EncryptionOfALostTextDeliversTheEmptyTextAndReturnsZero) {
   for (int i = 0; i < 500; ++i) longText += kNihao + "text ";
   const std::string cases[] = {
       "hello,key",
-      kNihao + "," + kChineseKey,
-      " ,key",        // a space is a text too
-      "text,,x",      // the empty key
-      "a,b,c",        // pieces after the second do not matter
+      kNihao + "," + kChineseKey,  // GBK text and key
+      " ,key",                     // a space is a text too
+      "text,,x",                   // the empty key
+      "a,b,c",                     // pieces after the second do not matter
       longText + ",key",
   };
   for (const auto& parameters : cases) {
@@ -78,7 +78,7 @@ TEST_F(LostText, EncryptionOfTheEmptyTextStillDeliversItsCipherText) {
 }
 
 TEST_F(LostText, DecryptionOfALostTextAlsoReturnsZero) {
-  std::string cipherText = DirectEncrypt("\xEF\xBB\xBF" "abc", "key");
+  std::string cipherText = DirectEncrypt(std::string("\xEF\xBB\xBF") + "abc", "key");
   for (const std::string& parameters : {cipherText + ",key", std::string("x,y")}) {
     SCOPED_TRACE(parameters);
     ExpectFailureReported(Decrypt(parameters));

@@ -248,7 +248,8 @@ TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
     std::string arguments, says;
   } cases[] = {
       {withNul.Option() + " call Encryption", "NUL byte at offset 2"},
-      {"--parameter-file no-such-file.txt call Encryption", "cannot read the parameter file no-such-file.txt"},
+      {"--parameter-file no-such-file.txt call Encryption",
+       "cannot read the parameter file no-such-file.txt"},
       {fine.Option() + " call Encryption more", "not both"},
       {fine.Option() + " encrypt a b", "for the call action only"},
       {"--parameter-file", "lacks its value"},

@@ -289,7 +289,8 @@ bool ReadParameterFile(const std::string& path, std::string& bytes) {
   DWORD error = read ? 0 : GetLastError();
   if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   if (!read) {
-    Complain("cannot read the parameter file " + path + ": error " + Decimal(error) + " " + SystemMessage(error));
+    Complain("cannot read the parameter file " + path + ": error " + Decimal(error) + " " +
+             SystemMessage(error));
     return false;
   }
   std::size_t nul = bytes.find('\0');
