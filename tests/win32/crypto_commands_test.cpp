@@ -9,6 +9,7 @@
 #include "host/messages.h"
 #include "tests/win32/charset_converter_recorder.h"
 #include "tests/win32/crypto_commands_plugin.h"
+#include "tests/win32/url_escapes.h"
 
 namespace {
 
@@ -34,16 +35,6 @@ std::string GbkToUtf8(const std::string& gbk) {
   std::string utf8(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
   return utf8;
-}
-
-std::string Unescape(std::string text) {
-  const struct {
-    const char* escape;
-    char byte;
-  } escapes[] = {{"%2B", '+'}, {"%2F", '/'}, {"%3D", '='}};
-  for (const auto& e : escapes)
-    for (std::size_t at; (at = text.find(e.escape)) != std::string::npos;) text.replace(at, 3, 1, e.byte);
-  return text;
 }
 
 // Letters, digits and the three escapes only.
@@ -78,7 +69,7 @@ class CryptoCommands : public testing::Test {
     return result ? result : "";
   }
   std::string EncryptedText(const std::string& text, const std::string& key) {
-    return Unescape(Encrypt(text + "," + key).delivered);
+    return url_escapes::Undo(Encrypt(text + "," + key).delivered);
   }
 
   Plugin plugin_;
@@ -139,7 +130,7 @@ TEST_F(CryptoCommands, EncryptionDeliversEscapedCipherTextOfTheMarkedUtf8Text) {
     ExpectPlainDelivery(call);
     EXPECT_TRUE(call.returnedBuffer);
     EXPECT_TRUE(IsEscapedBase64(call.delivered)) << call.delivered;
-    std::string base64 = Unescape(call.delivered);
+    std::string base64 = url_escapes::Undo(call.delivered);
     std::string utf8 = kMark + GbkToUtf8(text);
     EXPECT_EQ(base64.size(), CipherTextLength(utf8.size()));
     EXPECT_EQ(base64, DirectEncrypt(utf8, key));
@@ -154,9 +145,9 @@ TEST_F(CryptoCommands, PiecesAfterTheSecondAreIgnored) {
 
 TEST_F(CryptoCommands, AnEmptyKeyComesThroughAThirdPiece) {
   CallResult call = Encrypt("text,,x");
-  EXPECT_EQ(Unescape(call.delivered), DirectEncrypt(kMark + "text", ""));
+  EXPECT_EQ(url_escapes::Undo(call.delivered), DirectEncrypt(kMark + "text", ""));
   EXPECT_NE(call.delivered, Encrypt("text,x").delivered);
-  EXPECT_EQ(Decrypt(Unescape(call.delivered) + ",,y").delivered, "text");
+  EXPECT_EQ(Decrypt(url_escapes::Undo(call.delivered) + ",,y").delivered, "text");
 }
 
 TEST_F(CryptoCommands, DecryptionGivesTheTextBackTrimmed) {
@@ -191,7 +182,7 @@ TEST_F(CryptoCommands, SpacesOnlyAndEmptyPlainTexts) {
   CallResult encryptedEmpty = Encrypt(",key");
   EXPECT_TRUE(encryptedEmpty.returnedBuffer);
   EXPECT_FALSE(encryptedEmpty.delivered.empty());
-  CallResult empty = Decrypt(Unescape(encryptedEmpty.delivered) + ",key");
+  CallResult empty = Decrypt(url_escapes::Undo(encryptedEmpty.delivered) + ",key");
   ExpectPlainDelivery(empty);
   EXPECT_EQ(empty.delivered, "");
   EXPECT_FALSE(empty.returnedBuffer);
@@ -234,7 +225,7 @@ TEST_F(CryptoCommands, DecryptionReadsAPercentLiterally) {
   ASSERT_FALSE(plainOnly.empty());
   EXPECT_EQ(Decrypt(plainOnly).delivered, "percent test text");
   EXPECT_NE(Decrypt(escaped).delivered, "percent test text");
-  EXPECT_EQ(Decrypt(Unescape(escaped)).delivered, "percent test text");
+  EXPECT_EQ(Decrypt(url_escapes::Undo(escaped)).delivered, "percent test text");
 }
 
 TEST_F(CryptoCommands, AChineseKeyIsTheSameKeyForBothCommands) {
@@ -262,17 +253,8 @@ TEST_F(CryptoCommands, EachConversionNamesItsCharsetsExactly) {
   EXPECT_EQ(charsets("D", "abc,key"), (std::vector<std::string>{utf8, gbk, utf8, lowerGbk}));
 }
 
-// Run with no usable stream component: every conversion is empty.
-TEST_F(CryptoCommands, WithoutStreamEncryptionEnciphersTheEmptyText) {
-  for (const std::string& key : {std::string("key"), kChineseKey}) {
-    CallResult call = Encrypt(kNihao + "," + key);
-    ExpectPlainDelivery(call);
-    EXPECT_TRUE(call.returnedBuffer);
-    EXPECT_EQ(Unescape(call.delivered), DirectEncrypt("", key));
-    EXPECT_EQ(Unescape(call.delivered).size(), 12u);
-  }
-}
-
+// Run with no usable stream component: every conversion is empty (what
+// Encryption then does: encryption_lost_text_test.cpp).
 TEST_F(CryptoCommands, WithoutStreamDecryptionDeliversTheEmptyText) {
   std::string cipherText = DirectEncrypt(kMark + "abc", "key");
   for (const std::string& parameters :

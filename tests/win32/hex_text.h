@@ -17,6 +17,16 @@ inline std::string Digits(const std::string& bytes, const char (&digits)[17]) {
 inline std::string ToHex(const std::string& bytes) { return Digits(bytes, "0123456789abcdef"); }
 inline std::string ToUpperHex(const std::string& bytes) { return Digits(bytes, "0123456789ABCDEF"); }
 
+// "D6 D0 0A": capital digits, a space between bytes.
+inline std::string ToSpacedHex(const std::string& bytes) {
+  std::string spaced;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i) spaced += ' ';
+    spaced += ToUpperHex(bytes.substr(i, 1));
+  }
+  return spaced;
+}
+
 // Pairs of digits in either case; an odd last digit is ignored.
 inline std::string FromHex(const std::string& hex) {
   std::string bytes;

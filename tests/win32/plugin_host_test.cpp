@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "host/messages.h"
+#include "tests/win32/hex_text.h"
 #include "tests/win32/spine_child_process.h"
+#include "tests/win32/url_escapes.h"
 
 namespace {
 
@@ -19,12 +22,39 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-ChildRun Host(const std::string& arguments) { return RunChild("plugin-host.exe", arguments); }
+// plugin-host on its own: nobody else answers its boxes.
+ChildRun Host(const std::string& arguments) { return RunChild("plugin-host.exe", arguments, false); }
 
-// plugin-host answers its boxes itself (--answer-boxes); nobody else does.
-ChildRun HostAnsweringBoxes(const std::string& arguments) {
-  return RunChild("plugin-host.exe", "--answer-boxes " + arguments, false);
+// With --wait-for-boxes, as a person at the display uses it: this process
+// plays the person and clicks OK.
+ChildRun HostWithAPerson(const std::string& arguments) {
+  return RunChild("plugin-host.exe", "--wait-for-boxes " + arguments, true);
 }
+
+// A file of exactly these bytes, removed at the end of the scope.
+class ParameterFile {
+ public:
+  explicit ParameterFile(const std::string& bytes) {
+    char folder[MAX_PATH], name[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    GetTempFileNameA(folder, "kpf", 0, name);
+    path_ = name;
+    HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  ParameterFile(const ParameterFile&) = delete;
+  ParameterFile& operator=(const ParameterFile&) = delete;
+  ~ParameterFile() { DeleteFileA(path_.c_str()); }
+  // The option and the path, for a command line.
+  std::string Option() const { return "--parameter-file \"" + path_ + "\""; }
+
+ private:
+  std::string path_;
+};
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 TEST(PluginHost, ListsDescriptionVersionAndTheCommandTableReadably) {
   ChildRun run = Host("list");
@@ -102,7 +132,7 @@ TEST(PluginHost, ErrorsHaveTheirOwnExitCodes) {
 }
 
 TEST(PluginHost, AnswersTheFatalBoxAndEndsWithMinusOne) {
-  ChildRun run = HostAnsweringBoxes("record 5");
+  ChildRun run = Host("record 5");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0xFFFFFFFFu);
   // "错误", "错误代码：1"
@@ -115,13 +145,26 @@ TEST(PluginHost, AnswersTheFatalBoxAndEndsWithMinusOne) {
 
 TEST(PluginHost, AnswersTheNoticeAndCarriesOn) {
   // One piece only: the Encryption command shows its parameter notice.
-  ChildRun run = HostAnsweringBoxes("call Encryption abc");
+  // Answering is the default; --answer-boxes still says so.
+  for (std::string options : {"", "--answer-boxes "}) {
+    ChildRun run = Host(options + "call Encryption abc");
+    ASSERT_TRUE(run.finished) << options << "the box was left open";
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_TRUE(Contains(run.output, "--- message box \"" + GbkToUtf8(messages::kNoticeCaption) +
+                                         "\", no icon, 1 button ---\n" +
+                                         GbkToUtf8(messages::kParameterNotice) + "\n--- answered OK ---\n"))
+        << run.output;
+    EXPECT_TRUE(Contains(run.output, "result: (nothing written)\n")) << run.output;
+  }
+}
+
+TEST(PluginHost, WaitForBoxesLeavesTheBoxToAPerson) {
+  ChildRun run = HostWithAPerson("call Encryption abc");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 0u) << run.errors;
-  // "信息："
-  EXPECT_TRUE(Contains(
-      run.output, "--- message box \"" + GbkToUtf8("\xD0\xC5\xCF\xA2\xA3\xBA") + "\", no icon, 1 button"))
-      << run.output;
+  ASSERT_EQ(run.boxes.size(), 1u) << "the person saw no box";
+  EXPECT_EQ(run.boxes[0].text, messages::kParameterNotice);
+  EXPECT_FALSE(Contains(run.output, "--- message box")) << run.output;
   EXPECT_TRUE(Contains(run.output, "result: (nothing written)\n")) << run.output;
 }
 
@@ -135,6 +178,89 @@ TEST(PluginHost, DirectExportsRoundTripAChineseText) {
   ChildRun decrypted = Host("--hex --text-only decrypt " + cipherText + " key");
   EXPECT_EQ(decrypted.exitCode, 0u);
   EXPECT_EQ(decrypted.output, "D6 D0 CE C4\n");
+}
+
+// Readable output: what a terminal cannot show becomes \xNN, a backslash
+// \\, whole GBK characters stay. The parameter text line shows the file's
+// bytes as they are.
+TEST(PluginHost, ReadableOutputEscapesBytesThatAreNotText) {
+  const struct {
+    std::string bytes, shown;
+  } cases[] = {
+      {"a\x01" "b\x1B" "c\x7F", "a\\x01b\\x1Bc\\x7F"},
+      {"\t\r\n", "\\x09\\x0D\\x0A"},
+      {"x\\x41\\", "x\\\\x41\\\\"},
+      {kChinese, GbkToUtf8(kChinese)},
+      {"\xA1\xA1" "end", GbkToUtf8("\xA1\xA1") + "end"},  // the full-width space is text
+      {"\x80\xFF" "ok", "\\x80\\xFFok"},                // no GBK character starts with these
+      {"x\xD6", "x\\xD6"},                              // a lead byte without its trail byte
+      {"\xD6\x0A", "\\xD6\\x0A"},                      // and with one GBK does not take
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ParameterFile file(c.bytes);
+    ChildRun run = Host(file.Option() + " call Orvak_GetDate");
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_TRUE(Contains(run.output, "parameter text: " + c.shown + "\n")) << run.output;
+  }
+}
+
+TEST(PluginHost, ResultsWithControlBytesAreEscapedExceptInHexAndTextOnly) {
+  const std::string plain = "A\x01" "B\x1B" "C";
+  ChildRun sealed = Host("--text-only encrypt " + plain + " key");
+  ASSERT_EQ(sealed.exitCode, 0u) << sealed.errors;
+  std::string cipherText = FirstLine(sealed.output);
+  ASSERT_FALSE(cipherText.empty());
+  EXPECT_EQ(Host("decrypt " + cipherText + " key").output, "result: A\\x01B\\x1BC\n");
+  EXPECT_EQ(Host("--hex --text-only decrypt " + cipherText + " key").output, "41 01 42 1B 43\n");
+  EXPECT_EQ(Host("--text-only decrypt " + cipherText + " key").output, plain + "\n");
+}
+
+TEST(PluginHost, ParameterFileGivesTheTextExactly) {
+  // "a,b,c,中文" and the line end an editor adds: nothing is removed.
+  ParameterFile file(std::string("a,b,c,") + kChinese + "\r\n");
+  ChildRun run = Host("--hex " + file.Option() + " call Orvak_GetDate");
+  EXPECT_EQ(run.exitCode, 0u) << run.errors;
+  EXPECT_TRUE(Contains(run.output, "parameter text: 61 2C 62 2C 63 2C D6 D0 CE C4 0D 0A\n")) << run.output;
+}
+
+TEST(PluginHost, ParameterFileCarriesTextsLongerThanACommandLine) {
+  // 40,000 bytes of text, and a cipher text of some 61,000 characters.
+  std::string text;
+  while (text.size() < 40000) text += std::string(kChinese) + " text 123 ";
+  ParameterFile plain(text + ",key");
+  ChildRun sealed = Host("--text-only " + plain.Option() + " call Encryption");
+  ASSERT_EQ(sealed.exitCode, 0u) << sealed.errors;
+  std::string cipherText = url_escapes::Undo(FirstLine(sealed.output));
+  ASSERT_GT(cipherText.size(), 60000u);
+
+  ParameterFile cipher(cipherText + ",key");
+  ChildRun opened = Host("--hex --text-only " + cipher.Option() + " call Decryption");
+  ASSERT_EQ(opened.exitCode, 0u) << opened.errors;
+  // Trimmed: the text's last space goes.
+  EXPECT_EQ(opened.output, hex_text::ToSpacedHex(text.substr(0, text.size() - 1)) + "\n");
+}
+
+TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
+  ParameterFile withNul(std::string("ab\0cd,key", 9));
+  ParameterFile fine("text,key");
+  const struct {
+    std::string arguments, says;
+  } cases[] = {
+      {withNul.Option() + " call Encryption", "NUL byte at offset 2"},
+      {"--parameter-file no-such-file.txt call Encryption",
+       "cannot read the parameter file no-such-file.txt"},
+      {fine.Option() + " call Encryption more", "not both"},
+      {fine.Option() + " encrypt a b", "for the call action only"},
+      {"--parameter-file", "lacks its value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ChildRun run = Host(c.arguments);
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_TRUE(Contains(run.errors, c.says)) << run.errors;
+    EXPECT_FALSE(Contains(run.output, "result:")) << "the command ran: " << run.output;
+  }
 }
 
 }  // namespace

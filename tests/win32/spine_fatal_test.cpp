@@ -62,12 +62,13 @@ void ExpectFatalReport(const FatalCase& c) {
 }
 
 TEST(FatalReport, GetCommandOutsideTheTableEndsTheHost) {
-  // plugin-host's "record" action calls GetCommand with the index as given.
+  // plugin-host's "record" action calls GetCommand with the index as given;
+  // it leaves the box to this test, which clicks it as a person would.
   const FatalCase cases[] = {
-      {"plugin-host.exe", "record 5", ReportWithCode(1, kBeyondLast)},
-      {"plugin-host.exe", "record 2147483647", ReportWithCode(1, kBeyondLast)},
-      {"plugin-host.exe", "record -1", ReportWithCode(4, kBelowFirst)},
-      {"plugin-host.exe", "record -2147483648", ReportWithCode(4, kBelowFirst)},
+      {"plugin-host.exe", "--wait-for-boxes record 5", ReportWithCode(1, kBeyondLast)},
+      {"plugin-host.exe", "--wait-for-boxes record 2147483647", ReportWithCode(1, kBeyondLast)},
+      {"plugin-host.exe", "--wait-for-boxes record -1", ReportWithCode(4, kBelowFirst)},
+      {"plugin-host.exe", "--wait-for-boxes record -2147483648", ReportWithCode(4, kBelowFirst)},
   };
   for (const auto& c : cases) ExpectFatalReport(c);
 }

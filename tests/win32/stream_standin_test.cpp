@@ -604,6 +604,30 @@ TEST_F(StreamStandIn, ARefusedCallChangesNothing) {
   EXPECT_EQ(stream.Number(L"Type"), 2);
 }
 
+// KESTU_STREAM_STANDIN_FAIL, read when an object is made, makes that one
+// member refuse; objects made before or after without it are not affected.
+TEST_F(StreamStandIn, TheFailSwitchRefusesOneMemberOfNewObjects) {
+  DirectStream before;
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KESTU_STREAM_STANDIN_FAIL", L"read"));
+  DirectStream failing;
+  SetEnvironmentVariableW(L"KESTU_STREAM_STANDIN_FAIL", nullptr);
+  DirectStream after;
+  for (DirectStream* stream : {&before, &failing, &after}) OpenBytes(*stream, "abc");
+
+  failing.MustPut(L"Position", com::Variant::Int32(1));
+  com::Variant value;
+  EXPECT_EQ(failing.Call(L"Read", {}, &value), DISP_E_EXCEPTION);
+  EXPECT_EQ(failing.raised(), kIllegalOperation);
+  EXPECT_EQ(value.Get().vt, VT_EMPTY);
+  EXPECT_EQ(failing.Number(L"Position"), 1) << "the refused Read moved the position";
+  EXPECT_EQ(failing.Number(L"Size"), 3);
+
+  for (DirectStream* stream : {&before, &after}) {
+    stream->MustPut(L"Position", com::Variant::Int32(1));
+    EXPECT_EQ(stream->ReadAll(), "bc");
+  }
+}
+
 TEST_F(StreamStandIn, RejectsMalformedCallsWithDispatchErrors) {
   DirectStream stream;
   stream.MustCall(L"Open");

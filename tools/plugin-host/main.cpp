@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/plugin-host/box_watcher.h"
@@ -36,7 +37,7 @@ constexpr char kUsage[] =
     // "取系统时间()"
     "                             \xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4()); the arguments are joined\n"
     "                             with commas into the parameter text, as the host\n"
-    "                             does\n"
+    "                             does (or the text comes from --parameter-file)\n"
     // "DES标准加密", "DES标准解密"
     "  encrypt TEXT KEY           calls the export DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC\n"
     "  decrypt TEXT KEY           calls the export DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC\n"
@@ -49,11 +50,19 @@ constexpr char kUsage[] =
     "  --plugin PATH   the DLL to load (default: Kestu.dll beside plugin-host.exe)\n"
     "  --hex           show texts as the exact bytes in hex instead of readable\n"
     "  --text-only     print only the result text (call, encrypt, decrypt)\n"
-    "  --answer-boxes  close every message box with OK and print its caption and\n"
-    "                  text instead of waiting for a click (for scripted runs)\n"
+    "  --parameter-file FILE\n"
+    "                  call: the parameter text is the bytes of FILE exactly\n"
+    "                  (GBK; a final line end is part of it), for texts longer\n"
+    "                  than a command line takes (32,766 characters in all)\n"
+    "  --wait-for-boxes\n"
+    "                  leave the plugin's message boxes open for a person to\n"
+    "                  click; without it each box is printed (caption and text)\n"
+    "                  and closed with OK at once, as nobody may be there to\n"
+    "                  click (a virtual display, a remote session)\n"
     "\n"
     "Arguments are taken in the ANSI code page (GBK under code page 936).\n"
-    "Texts are printed readable: UTF-16 to a console, UTF-8 elsewhere.\n"
+    "Texts are printed readable: UTF-16 to a console, UTF-8 elsewhere; a byte\n"
+    "that is not printable text shows as \\xNN and a backslash as \\\\.\n"
     "\n"
     "Exit codes:\n"
     "  0    done\n"
@@ -70,7 +79,11 @@ struct Options {
   std::string pluginPath;
   bool hex = false;
   bool textOnly = false;
-  bool answerBoxes = false;
+  // Nobody may be there to click (a virtual display, a remote session), and
+  // every box the plugin shows has only OK: so boxes are answered and
+  // printed unless a person at the display asks to answer them.
+  bool answerBoxes = true;
+  std::string parameterFile;
   std::vector<std::string> words;  // the action and its arguments
 };
 
@@ -88,6 +101,11 @@ std::string Decimal(long long number) { return std::to_string(number); }
 
 // A text as the options want it shown.
 std::string Shown(const Options& options, const std::string& text) {
+  return options.hex ? HexOf(text) : ReadableOf(text);
+}
+
+// A result for --text-only: its bytes as they are (for scripts), or in hex.
+std::string Bare(const Options& options, const std::string& text) {
   return options.hex ? HexOf(text) : text;
 }
 
@@ -129,7 +147,13 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (word == "--text-only") {
       options.textOnly = true;
     } else if (word == "--answer-boxes") {
-      options.answerBoxes = true;
+      options.answerBoxes = true;  // the default; kept for older scripts
+    } else if (word == "--wait-for-boxes") {
+      options.answerBoxes = false;
+    } else if (word == "--parameter-file" && i + 1 < argc) {
+      options.parameterFile = argv[++i];
+    } else if (word.rfind("--parameter-file=", 0) == 0) {
+      options.parameterFile = word.substr(17);
     } else if (word == "--help") {
       options.words = {"help"};
       return true;
@@ -156,9 +180,14 @@ void PrintBox(const Options& options, const SeenBox& box) {
     report += HexOf(box.text) + "\n";
   } else {
     // The box's CR LF line breaks, as terminal lines.
-    for (char c : box.text)
-      if (c != '\r') report += c;
-    if (report.back() != '\n') report += '\n';
+    std::string_view text = box.text;
+    do {
+      std::size_t end = text.find('\n');
+      std::string_view line = text.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      report += ReadableOf(line) + "\n";
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    } while (!text.empty());
   }
   report += "--- answered OK ---\n";
   Print(report);
@@ -248,10 +277,47 @@ int ShowRecord(const Options& options) {
   return kDone;
 }
 
+// The whole file, byte for byte; false (after saying why) when it cannot be
+// read or holds a NUL, which would end the text the handler sees.
+bool ReadParameterFile(const std::string& path, std::string& bytes) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  BOOL read = file != INVALID_HANDLE_VALUE;
+  char chunk[1 << 16];
+  DWORD got = 0;
+  while (read && (read = ReadFile(file, chunk, sizeof chunk, &got, nullptr)) && got) bytes.append(chunk, got);
+  DWORD error = read ? 0 : GetLastError();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!read) {
+    Complain("cannot read the parameter file " + path + ": error " + Decimal(error) + " " +
+             SystemMessage(error));
+    return false;
+  }
+  std::size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) {
+    Complain("the parameter file " + path + " holds a NUL byte at offset " +
+             Decimal(static_cast<long long>(nul)) + ": a parameter text ends at its first NUL");
+    return false;
+  }
+  return true;
+}
+
 int CallCommand(const Options& options) {
   if (options.words.size() < 2) {
     Complain("call needs a command name or call form");
     return kUsageError;
+  }
+  std::string parameterText;
+  if (!options.parameterFile.empty()) {
+    if (options.words.size() > 2) {
+      Complain("call takes its parameter text from --parameter-file or from arguments, not both");
+      return kUsageError;
+    }
+    if (!ReadParameterFile(options.parameterFile, parameterText)) return kUsageError;
+  }
+  for (std::size_t i = 2; i < options.words.size(); ++i) {
+    if (i > 2) parameterText += ',';
+    parameterText += options.words[i];
   }
   PluginLibrary plugin;
   if (int status = LoadWithDiscovery(options, plugin)) return status;
@@ -267,11 +333,6 @@ int CallCommand(const Options& options) {
     return kContractBroken;
   }
 
-  std::string parameterText;
-  for (std::size_t i = 2; i < options.words.size(); ++i) {
-    if (i > 2) parameterText += ',';
-    parameterText += options.words[i];
-  }
   ResultBuffer buffer(ResultCapacityFor(parameterText.size()));
   if (!buffer.Usable()) {
     Complain("cannot set up a result buffer");
@@ -285,7 +346,7 @@ int CallCommand(const Options& options) {
   std::size_t touched = buffer.BytesTouchedBeyondText();
   bool returnedBuffer = returned == buffer.Address();
   if (options.textOnly) {
-    Print(Shown(options, result) + "\n");
+    Print(Bare(options, result) + "\n");
   } else {
     Print("command: " + Shown(options, TextAt(record->name)) + " " +
           Shown(options, TextAt(record->prototype)) + "\n" +
@@ -329,7 +390,7 @@ int CallCipher(const Options& options, const char* exportName) {
   const char* result = routine(options.words[1].c_str(), options.words[2].c_str());
   if (watcher) watcher->Stop();
   if (options.textOnly)
-    Print(Shown(options, TextAt(result)) + "\n");
+    Print(Bare(options, TextAt(result)) + "\n");
   else
     Print("result: " + (result ? Shown(options, result) : std::string("null")) + "\n");
   return kDone;
@@ -356,6 +417,10 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   const std::string& action = options.words[0];
+  if (!options.parameterFile.empty() && action != "call") {
+    Complain("--parameter-file is for the call action only");
+    return kUsageError;
+  }
   if (action == "help") {
     Print(kUsage);
     return kDone;

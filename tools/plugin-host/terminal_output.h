@@ -14,5 +14,11 @@ void WriteText(Stream stream, std::string_view ansiText);
 // "C8 A1 CF B5"; empty for no bytes.
 std::string HexOf(std::string_view bytes);
 
+// ANSI-code-page text with what a terminal cannot show made visible: printable
+// ASCII and whole double-byte characters (GBK under code page 936) stay as
+// they are, every other byte becomes \xNN and a backslash \\, so "\x07"
+// always means the byte 07.
+std::string ReadableOf(std::string_view ansiText);
+
 // ANSI code page -> UTF-8 (what the Linux side of Wine reads).
 std::string AnsiToUtf8(std::string_view ansiText);

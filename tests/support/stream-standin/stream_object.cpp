@@ -212,7 +212,14 @@ HRESULT CheckCall(const Member& member, WORD flags, const DISPPARAMS* parameters
 
 }  // namespace
 
-StreamObject* StreamObject::Create() { return new (std::nothrow) StreamObject(); }
+StreamObject* StreamObject::Create() {
+  StreamObject* object = new (std::nothrow) StreamObject();
+  wchar_t name[64];
+  DWORD length = GetEnvironmentVariableW(L"KESTU_STREAM_STANDIN_FAIL", name, 64);
+  if (object && length > 0 && length < 64)
+    if (const Member* member = MemberNamed(name)) object->failingMember_ = member->id;
+  return object;
+}
 
 HRESULT StreamObject::GetTypeInfoCount(UINT* count) {
   if (!count) return E_INVALIDARG;
@@ -243,6 +250,7 @@ HRESULT StreamObject::Invoke(DISPID id, REFIID iid, LCID, WORD flags, DISPPARAMS
   HRESULT shape = CheckCall(*member, flags, parameters);
   if (FAILED(shape)) return shape;
   if (result) VariantInit(result);
+  if (id == failingMember_) return Refuse(AdoError::kIllegalOperation, exception);
 
   Arguments arguments(parameters);
   bool put = member->kind == Kind::kProperty && (flags & DISPATCH_PROPERTYPUT);

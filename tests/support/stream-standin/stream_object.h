@@ -1,6 +1,11 @@
 #pragma once
 // The stream object as automation sees it: IDispatch bound late by member
 // name (no type library), over one MemoryStream.
+//
+// For the failure paths of the stream's users: when an object is created,
+// the environment variable KESTU_STREAM_STANDIN_FAIL may name one member
+// (in any case, "Read" for instance); every call of that member is then
+// refused with the component's "not allowed" error, and nothing changes.
 #include <oaidl.h>
 #include <windows.h>
 
@@ -26,6 +31,7 @@ class StreamObject final : public com_server::DispatchObject {
   ~StreamObject() override = default;
 
   MemoryStream stream_;
+  DISPID failingMember_ = DISPID_UNKNOWN;
 };
 
 }  // namespace stream_standin
