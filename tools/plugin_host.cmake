@@ -1,9 +1,6 @@
 # plugin-host.exe: the host stand-in that drives the plugin through its exports.
+# It answers message boxes with the tests' box watcher (tests/support).
 if(WIN32)
-  # Answers message boxes of a process; the Windows tests use it as well.
-  add_library(kestu_box_watcher OBJECT plugin-host/box_watcher.cpp)
-  target_link_libraries(kestu_box_watcher PUBLIC kestu_warnings user32)
-
   add_executable(plugin-host
     plugin-host/main.cpp
     plugin-host/plugin_library.cpp

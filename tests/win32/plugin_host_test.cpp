@@ -5,9 +5,13 @@
 
 #include <string>
 
-#include "tests/win32/spine_child_process.h"
+#include "tests/win32/child_process.h"
+#include "tests/win32/code_pages.h"
 
 namespace {
+
+// GBK as plugin-host prints it for a file or pipe: UTF-8.
+using code_pages::GbkToUtf8;
 
 // "取系统时间()", "取系统时间"
 constexpr char kDateCallForm[] = "\xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4()";
