@@ -109,9 +109,9 @@ Measure Time(int runs, const std::function<void()>& work) {
 // Plain GBK text of exactly `size` bytes: Chinese characters, ASCII and spaces.
 std::string PlainText(std::size_t size) {
   // "中文" then ASCII: 4 + 12 bytes
-  const std::string pattern = "\xD6\xD0\xCE\xC4 mixed text";
+  const std::string kPattern = "\xD6\xD0\xCE\xC4 mixed text";
   std::string text;
-  while (text.size() + pattern.size() <= size) text += pattern;
+  while (text.size() + kPattern.size() <= size) text += kPattern;
   while (text.size() < size) text += 'x';
   return text;
 }
@@ -134,7 +134,7 @@ int main() {
   }
 
   const std::string key = "bench key";
-  const std::size_t sizes[] = {16, 1024, 64 * 1024, 1024 * 1024};
+  const std::size_t kSizes[] = {16, 1024, 64 * 1024, 1024 * 1024};
   std::printf("Times in ms (median of the runs); dispatch = time inside PeekMessageA.\n\n");
   std::printf("%8s %5s | %9s %9s %9s | %9s %9s %9s %6s\n", "plain", "runs", "Encrypt", "Decrypt", "round",
               "dispatch", "non-disp", "ns/byte", "looks/");
@@ -148,7 +148,7 @@ int main() {
   };
   std::vector<Row> rows;
   bool allRight = true;
-  for (std::size_t size : sizes) {
+  for (std::size_t size : kSizes) {
     const int runs = size <= 1024 ? 41 : size <= 64 * 1024 ? 5 : 1;
     const std::string plain = PlainText(size);
     const std::string encryptParameters = plain + "," + key;

@@ -58,10 +58,10 @@ TEST(TextCipher, KnownLengthsAndKeysThatActAlike) {
   EXPECT_EQ(DecryptText(EncryptText("same key", "key96339"), "key103901"), "same key");
 
   // The same character in GBK and in UTF-8 is two different keys and texts.
-  const std::string gbk = "\xD6\xD0", utf8 = "\xE4\xB8\xAD";  // 中
-  EXPECT_NE(EncryptText("text", gbk), EncryptText("text", utf8));
-  EXPECT_NE(EncryptText(gbk, "key"), EncryptText(utf8, "key"));
-  EXPECT_EQ(DecryptText(EncryptText(utf8, gbk), gbk), utf8);
+  const std::string kGbk = "\xD6\xD0", kUtf8 = "\xE4\xB8\xAD";  // 中
+  EXPECT_NE(EncryptText("text", kGbk), EncryptText("text", kUtf8));
+  EXPECT_NE(EncryptText(kGbk, "key"), EncryptText(kUtf8, "key"));
+  EXPECT_EQ(DecryptText(EncryptText(kUtf8, kGbk), kGbk), kUtf8);
 }
 
 TEST(TextCipher, WrongKeyGivesTheDecipheredBytesUpToTheFirstZero) {
@@ -82,13 +82,13 @@ TEST(DirectExports, NullArgumentsActAsEmptyTextsAndSlotsLiveUntilTheNextCall) {
   EXPECT_EQ(std::string(encrypted), EncryptText("", ""));
   EXPECT_EQ(DesStandardDecrypt(encrypted, nullptr), nullptr);  // the empty text
 
-  const std::string plain = "\xC4\xE3\xBA\xC3, world";  // 你好
-  const char* first = DesStandardEncrypt(plain.c_str(), "key");
+  const std::string kPlain = "\xC4\xE3\xBA\xC3, world";  // 你好
+  const char* first = DesStandardEncrypt(kPlain.c_str(), "key");
   const std::string firstCopy = first;
   for (int i = 0; i < 3; ++i) {
     const char* decrypted = DesStandardDecrypt(first, "key");
     ASSERT_NE(decrypted, nullptr);
-    EXPECT_EQ(std::string(decrypted), plain);
+    EXPECT_EQ(std::string(decrypted), kPlain);
   }
   EXPECT_EQ(std::string(first), firstCopy);  // still readable after the decrypt calls
   EXPECT_EQ(std::string(DesStandardEncrypt("other", "key")), EncryptText("other", "key"));

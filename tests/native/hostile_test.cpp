@@ -58,8 +58,8 @@ TEST(HostileParameterText, OnlyCommasGiveThatManyEmptyPieces) {
 }
 
 TEST(HostileCipherText, LoneLeadByteAtEveryPositionDeciphersAsTheOracleSays) {
-  const std::string plain = "hostile input";
-  const TextValue cipher = EncryptText(plain, "key");
+  const std::string kPlain = "hostile input";
+  const TextValue cipher = EncryptText(kPlain, "key");
   for (std::size_t at = 0; at <= cipher.size(); ++at) {
     std::string text = cipher;
     text.insert(at, "\x81");
@@ -68,7 +68,7 @@ TEST(HostileCipherText, LoneLeadByteAtEveryPositionDeciphersAsTheOracleSays) {
     EXPECT_EQ(DecryptText(text, "key"), oracle::DecipherText(AsString(Base64Decode(text)), "key")) << at;
     // A lead byte left last is dropped before decoding.
     if (at == cipher.size()) {
-      EXPECT_EQ(DecryptText(text, "key"), plain);
+      EXPECT_EQ(DecryptText(text, "key"), kPlain);
     }
   }
 }

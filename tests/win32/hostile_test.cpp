@@ -164,8 +164,8 @@ TEST_F(HostileInput, OnlyCommasAndOnlyQuestionMarks) {
 }
 
 TEST_F(HostileInput, LoneLeadByteAtEveryPositionOfADecryption) {
-  const std::string plain = "\xB2\xE2\xCA\xD4 text";  // "测试 text"
-  const std::string cipher = Unescape(Encryption(plain + "," + kKey).delivered);
+  const std::string kPlain = "\xB2\xE2\xCA\xD4 text";  // "测试 text"
+  const std::string cipher = Unescape(Encryption(kPlain + "," + kKey).delivered);
   const std::string parameters = cipher + "," + kKey;
   for (std::size_t at = 0; at <= parameters.size(); ++at) {
     std::string hostileText = parameters;
@@ -178,11 +178,11 @@ TEST_F(HostileInput, LoneLeadByteAtEveryPositionOfADecryption) {
       EXPECT_EQ(decrypted.BoxTexts(), std::vector<std::string>{kParameterNotice}) << at;
     } else if (at < cipher.size()) {
       // Not UTF-8: it comes out of the conversion as "?", which is removed.
-      EXPECT_EQ(decrypted.delivered, plain) << at;
+      EXPECT_EQ(decrypted.delivered, kPlain) << at;
       EXPECT_TRUE(decrypted.BoxTexts().empty()) << at;
     } else {
       // Part of the key: another key.
-      EXPECT_NE(decrypted.delivered, plain) << at;
+      EXPECT_NE(decrypted.delivered, kPlain) << at;
       EXPECT_TRUE(decrypted.nothingPastNul) << at;
     }
   }
@@ -191,10 +191,10 @@ TEST_F(HostileInput, LoneLeadByteAtEveryPositionOfADecryption) {
 TEST_F(HostileInput, LoneLeadBytesAndBytesThatAreNotGbkInPlainText) {
   // Lead bytes without a proper second byte, and bytes no GBK character
   // starts with; each inserted everywhere into a short text.
-  const std::string base = "ab 12";
+  const std::string kBase = "ab 12";
   for (const char* odd : {"\x81", "\xFE", "\x80", "\xFF", "\x81\x7F", "\xA1\xFF"}) {
-    for (std::size_t at = 0; at <= base.size(); ++at) {
-      std::string text = base;
+    for (std::size_t at = 0; at <= kBase.size(); ++at) {
+      std::string text = kBase;
       text.insert(at, odd);
       // Direct exports: no re-encoding, so every byte comes back.
       std::string cipher = Encrypt(text, text);
