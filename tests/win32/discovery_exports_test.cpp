@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/plugin_under_test.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
@@ -264,18 +264,16 @@ TEST_F(DiscoveryExports, DateIsTheLocalClockWithoutPaddingWhateverTheParameters)
   ASSERT_NE(exported, nullptr);
   const char* parameters[] = {nullptr, "", "1,2,3", "\xD6\xD0\xCE\xC4"};  // the last: "中文"
   for (const char* parameterText : parameters) {
-    char buffer[64];
-    std::memset(buffer, 'Z', sizeof buffer);
     SYSTEMTIME before, after;
     GetLocalTime(&before);
-    char* returned = exported(parameterText, buffer);
+    plugin_under_test::CallResult call = plugin_under_test::Call(exported, parameterText, 64);
     GetLocalTime(&after);
-    EXPECT_EQ(returned, buffer);
-    std::string text(buffer, strnlen(buffer, sizeof buffer));
-    ASSERT_LT(text.size(), sizeof buffer);
+    EXPECT_TRUE(call.returnedBuffer);
+    const std::string& text = call.delivered;
     EXPECT_GE(text.size(), 14u);
     EXPECT_LE(text.size(), 19u);
-    EXPECT_EQ(buffer[text.size() + 1], 'Z') << "nothing beyond the text and its NUL";
+    EXPECT_TRUE(call.nothingPastNul) << "nothing beyond the text and its NUL";
+    EXPECT_TRUE(call.boxes.empty());
     DateFields date;
     ASSERT_TRUE(ParseDate(text, date)) << text;
     SYSTEMTIME read{};

@@ -17,9 +17,6 @@
 
 namespace plugin_under_test {
 
-// What every result buffer holds before a call.
-inline constexpr char kFill = '\x5A';
-
 struct CallResult {
   char* returned = nullptr;
   bool returnedBuffer = false;  // the result buffer's address (else it must be null)

@@ -35,6 +35,10 @@ enum CommandIndex : std::int32_t {
   kFileMd5Index = 4,
 };
 
+// What every result buffer holds before a call, so a test sees exactly
+// which bytes a handler wrote.
+inline constexpr char kFill = '\x5A';
+
 // "DES标准加密" and "DES标准解密" as GBK bytes.
 inline constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
 inline constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";

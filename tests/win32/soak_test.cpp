@@ -146,7 +146,7 @@ const char* NameOf(Call call) {
 
 void MakeCall(const Plugin& plugin, Call call, int index) {
   char buffer[512];
-  buffer[0] = '\x5A';
+  buffer[0] = plugin_under_test::kFill;
   switch (call) {
     case Call::kEncryption:
       if (plugin.encryption(expected.encryptionParameters, buffer) != buffer ||
