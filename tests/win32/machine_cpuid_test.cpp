@@ -43,8 +43,9 @@ TEST(RealScriptControl, DeliversTheIdentifierTheProcessorReports) {
 }
 
 // Runs under WINEDLLOVERRIDES=msscript.ocx=d, followed by a run of the
-// suite above without it (machine.cmake): Wine takes the override from the
-// Unix environment, so a child of this process could not drop it.
+// suite above without it (machine-cpuid-disabled-test): Wine takes the
+// override from the Unix environment, so a child of this process could not
+// drop it.
 TEST(DisabledScriptControl, DeliversOneNulAndZeroOnEveryCall) {
   const char* overrides = std::getenv("WINEDLLOVERRIDES");
   if (!overrides || std::string(overrides).find("msscript.ocx=d") == std::string::npos)
