@@ -65,7 +65,8 @@ def is_escaped_base64(text):
     whole blocks, never empty."""
     if not re.fullmatch(rb"(?:[A-Za-z0-9]|%2B|%2F|%3D)+", text):
         return False
-    return re.fullmatch(rb"(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?", unescape(text)) is not None
+    whole_groups = rb"(?:[A-Za-z0-9+/]{4})*(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?"
+    return re.fullmatch(whole_groups, unescape(text)) is not None
 
 
 def trimmed(text):
