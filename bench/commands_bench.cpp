@@ -1,6 +1,8 @@
 // Encryption and Decryption under Wine: one call of each through the plugin's
 // registry for plain texts of 16 B to 1 MiB, and how the time splits between
-// the conversions, the DES engine, Base64 and the decoder's message dispatch.
+// the conversions, the DES engine, Base64 and the decoder's message dispatch;
+// then the two direct cipher exports on the same texts. The cipher core
+// itself beside OpenSSL: cipher_bench (scripts/bench runs both).
 //
 // Every queue look (PeekMessageA) of this program and of Kestu.dll goes
 // through a counting hook in the import tables, so the dispatch is measured
@@ -19,7 +21,8 @@
 #include "cipher/des_engine.h"
 #include "cipher/text_cipher.h"
 #include "commands/percent_escape.h"
-#include "platform/message_pump.h"
+#include "tests/support/escaped_base64.h"
+#include "tests/win32/plugin_under_test.h"
 #include "transport/charset_converter.h"
 
 namespace {
@@ -78,15 +81,6 @@ bool HookQueueLooks(HMODULE module) {
   return hooked;
 }
 
-// ---- the plugin, reached as the host reaches it ----
-
-struct CommandRecord {
-  const char* CommandName;
-  const char* CommandPrototype;
-  char*(__stdcall* Handler)(const char*, char*);
-  std::int32_t ParameterCount;
-};
-
 // ---- measuring ----
 
 struct Measure {
@@ -115,24 +109,11 @@ Measure Time(int runs, const std::function<void()>& work) {
 // Plain GBK text of exactly `size` bytes: Chinese characters, ASCII and spaces.
 std::string PlainText(std::size_t size) {
   // "中文" then ASCII: 4 + 12 bytes
-  const std::string pattern = "\xD6\xD0\xCE\xC4 mixed text";
+  const std::string kPattern = "\xD6\xD0\xCE\xC4 mixed text";
   std::string text;
-  while (text.size() + pattern.size() <= size) text += pattern;
+  while (text.size() + kPattern.size() <= size) text += kPattern;
   while (text.size() < size) text += 'x';
   return text;
-}
-
-std::string Unescape(std::string text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 double Milliseconds(double seconds) { return seconds * 1e3; }
@@ -140,22 +121,20 @@ double Milliseconds(double seconds) { return seconds * 1e3; }
 }  // namespace
 
 int main() {
-  HMODULE kestu = LoadLibraryA("Kestu.dll");
-  if (!kestu) {
-    std::printf("Kestu.dll not found\n");
+  plugin_under_test::Plugin kestu;
+  plugin_under_test::Handler encryption = kestu.HandlerOf(plugin_under_test::kEncryptionIndex);
+  plugin_under_test::Handler decryption = kestu.HandlerOf(plugin_under_test::kDecryptionIndex);
+  if (!kestu.Loaded() || !encryption || !decryption) {
+    std::printf("Kestu.dll or its commands not found\n");
     return 1;
   }
-  auto getCommand = reinterpret_cast<CommandRecord**(__stdcall*)(std::int32_t)>(
-      reinterpret_cast<void*>(GetProcAddress(kestu, "GetCommand")));
-  const CommandRecord* encryption = *getCommand(0);
-  const CommandRecord* decryption = *getCommand(1);
-  if (!HookQueueLooks(kestu) || !HookQueueLooks(GetModuleHandleA(nullptr))) {
+  if (!HookQueueLooks(kestu.Module()) || !HookQueueLooks(GetModuleHandleA(nullptr))) {
     std::printf("could not hook PeekMessageA\n");
     return 1;
   }
 
   const std::string key = "bench key";
-  const std::size_t sizes[] = {16, 1024, 64 * 1024, 1024 * 1024};
+  const std::size_t kSizes[] = {16, 1024, 64 * 1024, 1024 * 1024};
   std::printf("Times in ms (median of the runs); dispatch = time inside PeekMessageA.\n\n");
   std::printf("%8s %5s | %9s %9s %9s | %9s %9s %9s %6s\n", "plain", "runs", "Encrypt", "Decrypt", "round",
               "dispatch", "non-disp", "ns/byte", "looks/");
@@ -165,19 +144,20 @@ int main() {
     std::size_t size;
     double encrypt, decrypt, dispatch, nonDispatch;
     Measure split[8];
+    Measure directEncrypt, directDecrypt;
   };
   std::vector<Row> rows;
   bool allRight = true;
-  for (std::size_t size : sizes) {
+  for (std::size_t size : kSizes) {
     const int runs = size <= 1024 ? 41 : size <= 64 * 1024 ? 5 : 1;
     const std::string plain = PlainText(size);
     const std::string encryptParameters = plain + "," + key;
     std::vector<char> buffer(plain.size() * 8 + 1024);
 
-    Measure encrypt = Time(runs, [&] { encryption->Handler(encryptParameters.c_str(), buffer.data()); });
-    const std::string cipherText = Unescape(buffer.data());
+    Measure encrypt = Time(runs, [&] { encryption(encryptParameters.c_str(), buffer.data()); });
+    const std::string cipherText = escaped_base64::Unescape(buffer.data());
     const std::string decryptParameters = cipherText + "," + key;
-    Measure decrypt = Time(runs, [&] { decryption->Handler(decryptParameters.c_str(), buffer.data()); });
+    Measure decrypt = Time(runs, [&] { decryption(decryptParameters.c_str(), buffer.data()); });
     if (std::string(buffer.data()) != plain.substr(0, plain.find_last_not_of(' ') + 1)) {
       std::printf("round trip of %zu bytes did not give the text back\n", size);
       allRight = false;
@@ -185,7 +165,7 @@ int main() {
     const std::size_t groups = (cipherText.size() + 3) / 4;
 
     // The same steps with the product's pieces linked in.
-    Row row{size, encrypt.seconds, decrypt.seconds, 0, 0, {}};
+    Row row{size, encrypt.seconds, decrypt.seconds, 0, 0, {}, {}, {}};
     ByteArray utf8, enciphered, decoded, deciphered;
     TextValue base64, fromUtf8;
     DesEnginePtr engine = DesEngine::Create();
@@ -196,9 +176,20 @@ int main() {
     row.split[3] = Time(runs, [&] { PercentEscape(base64); });
     row.split[4] =
         Time(runs, [&] { fromUtf8 = AsText(CharsetConverter(AsBytes(cipherText), "utf-8", "GBK")); });
-    row.split[5] = Time(runs, [&] { decoded = Base64Decode(fromUtf8, platform::DispatchWaitingMessages); });
+    row.split[5] = Time(runs, [&] { decoded = Base64Decode(fromUtf8); });
     row.split[6] = Time(runs, [&] { deciphered = DesEngine::Create()->Decrypt(decoded, derived); });
     row.split[7] = Time(runs, [&] { CharsetConverter(deciphered, "utf-8", "gbk"); });
+
+    // The direct exports on the plain text itself: no conversion, no escape.
+    const char* bareCipher = nullptr;
+    row.directEncrypt = Time(runs, [&] { bareCipher = kestu.encrypt(plain.c_str(), key.c_str()); });
+    const std::string bareCipherText = bareCipher ? bareCipher : "";
+    const char* barePlain = nullptr;
+    row.directDecrypt = Time(runs, [&] { barePlain = kestu.decrypt(bareCipherText.c_str(), key.c_str()); });
+    if (!barePlain || plain != barePlain) {
+      std::printf("the direct exports did not give the %zu bytes back\n", size);
+      allRight = false;
+    }
 
     row.dispatch = decrypt.lookSeconds + encrypt.lookSeconds;
     row.nonDispatch = encrypt.seconds + decrypt.seconds - row.dispatch;
@@ -223,6 +214,17 @@ int main() {
   }
   std::printf("* Base64 decoding includes its message dispatch (last column).\n\n");
 
+  std::printf("The direct exports on the same texts, in ms (median of the runs):\n");
+  std::printf("%8s | %12s %12s %9s | %9s %9s\n", "bytes", "DES encrypt", "DES decrypt", "dispatch", "ns/byte",
+              "ns/byte");
+  std::printf("%8s | %12s %12s %9s | %9s %9s\n", "", "(export)", "(export)", "", "(encrypt)", "(decrypt)");
+  for (const Row& row : rows)
+    std::printf("%8zu | %12.3f %12.3f %9.3f | %9.1f %9.1f\n", row.size,
+                Milliseconds(row.directEncrypt.seconds), Milliseconds(row.directDecrypt.seconds),
+                Milliseconds(row.directDecrypt.lookSeconds), row.directEncrypt.seconds * 1e9 / row.size,
+                row.directDecrypt.seconds * 1e9 / row.size);
+  std::printf("\n");
+
   const Row& kib = rows[1];
   const Row& mib = rows[3];
   double perByteRatio = (mib.nonDispatch / mib.size) / (kib.nonDispatch / kib.size);
@@ -233,5 +235,8 @@ int main() {
       "time per byte, 1 MiB over 1 KiB: Encryption %.2fx, Decryption %.2fx, non-dispatch %.2fx (target <= "
       "2x)\n",
       encryptRatio, decryptRatio, perByteRatio);
+  std::printf("time per byte, 1 MiB over 1 KiB: DES standard encrypt %.2fx, DES standard decrypt %.2fx\n",
+              (mib.directEncrypt.seconds / mib.size) / (kib.directEncrypt.seconds / kib.size),
+              (mib.directDecrypt.seconds / mib.size) / (kib.directDecrypt.seconds / kib.size));
   return allRight ? 0 : 1;
 }

@@ -24,6 +24,11 @@ CommandFormResult EncryptCommandForm(std::string_view text, std::string_view key
   TextValue marked;
   form.conversion = recoder.Recode(text, kScriptGbk, kUtf8, marked);
   if (form.conversion != Conversion::kOk) return form;
+  // A text the converter lost (the plugin's stream component missing or
+  // failing) is not enciphered as the empty text: the empty result tells the
+  // script that it failed. An empty text (",key") still goes on, whatever
+  // the conversion gave.
+  if (!text.empty() && marked.empty()) return form;
   form.text = PercentEscape(EncryptText(marked, key));
   form.trimming = Trimming::kKeepSpaces;
   return form;

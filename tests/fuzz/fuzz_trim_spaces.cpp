@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "host/handler_helpers.h"
+#include "host/trim_spaces.h"
 
 namespace {
 

@@ -40,7 +40,7 @@ TEST(Base64, EncodesOnOneLineAndRoundTripsEveryByte) {
 
 TEST(Base64, DecodesThroughSpacesFullWidthSpacesAndLineBreaksAnywhere) {
   std::mt19937 random(4648);
-  const std::string fillers[] = {" ", "\xA1\xA1" /* full-width space */, "\r\n", "  \r\n\xA1\xA1"};
+  const std::string kFillers[] = {" ", "\xA1\xA1" /* full-width space */, "\r\n", "  \r\n\xA1\xA1"};
   for (int trial = 0; trial < 200; ++trial) {
     const ByteArray data = RandomBytes(random, static_cast<std::size_t>(trial % 40));
     const std::string encoded = Base64Encode(data);
@@ -49,7 +49,7 @@ TEST(Base64, DecodesThroughSpacesFullWidthSpacesAndLineBreaksAnywhere) {
     std::string text;
     for (std::size_t i = 0; i <= encoded.size(); ++i) {
       const int choice = pick(random);
-      if (choice < 4) text += fillers[choice];
+      if (choice < 4) text += kFillers[choice];
       if (i < encoded.size()) text += encoded[i];
     }
     ASSERT_EQ(Base64Decode(text), data) << text;

@@ -7,8 +7,8 @@ The native driver (cipher-oracle-driver) runs Base64Decode, Base64Encode,
 Md5Hex, EncryptText, DecryptText, Unpad and the decrypt export; the Windows
 one (direct-exports-oracle-driver, under RUNNER) runs the two direct exports
 of Kestu.dll (--exports-only). Every expected value comes from here:
-Python's base64 and hashlib, the openssl command line for DES-ECB, and a
-line-by-line transcription of the lenient decoding rules below, run on
+Python's base64 and hashlib, the openssl command line for DES-ECB (through
+the shared oracle module), and a line-by-line transcription of the lenient decoding rules below, run on
 random well-formed and malformed Base64.
 """
 import argparse
@@ -19,6 +19,9 @@ import random
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
+import oracle  # noqa: E402
 
 ALPHABET = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 
@@ -73,33 +76,6 @@ def lenient_decode(text):
     return bytes(result)
 
 
-def derived_key(key):
-    return hashlib.md5(key).hexdigest()[:8].encode("ascii")
-
-
-def openssl_des(data, key, decipher):
-    """DES-ECB of whole blocks, no padding, under the 8-byte key."""
-    if not data:
-        return b""
-    command = ["openssl", "enc", "-des-ecb", "-nosalt", "-nopad", "-K", key.hex(),
-               "-provider", "legacy", "-provider", "default"] + (["-d"] if decipher else [])
-    return subprocess.run(command, input=data, capture_output=True, check=True).stdout
-
-
-def unpad(data):
-    last = data[-1] - 256 if data and data[-1] >= 128 else (data[-1] if data else 0)
-    return data[:min(max(len(data) - last, 0), len(data))]
-
-
-def pad(data):
-    n = 8 - len(data) % 8
-    return data + bytes([n]) * n
-
-
-def cut_at_zero(data):
-    return data.split(b"\0", 1)[0]
-
-
 def random_text(rng, length, low=1):
     return bytes(rng.randint(low, 255) for _ in range(length))
 
@@ -147,15 +123,15 @@ def main():
         data = random_text(rng, length, 0)
         ask("encode", base64.b64encode(data).hex(), data)
         ask("md5", hashlib.md5(data).hexdigest().encode().hex(), data)
-        ask("unpad", unpad(data).hex(), data)
+        ask("unpad", oracle.unpad(data).hex(), data)
     # The text cipher, grouped by key so that openssl runs once per key and direction.
     for key in keys:
-        k = derived_key(key)
+        k = oracle.derived_key(key)
         texts = [random_text(rng, rng.randint(0, 40)) for _ in range(30)]
-        enciphered = openssl_des(b"".join(pad(t) for t in texts), k, False)
+        enciphered = oracle.des_ecb(b"".join(oracle.pad(t) for t in texts), k)
         at = 0
         for t in texts:
-            size = len(pad(t))
+            size = len(oracle.pad(t))
             ask("encrypt", base64.b64encode(enciphered[at:at + size]).hex(), t, key)
             at += size
         # Malformed cipher texts: whatever DES gives, unpadded, cut at a zero.
@@ -163,10 +139,10 @@ def main():
         cipher_texts += [base64.b64encode(enciphered[:8 * rng.randint(1, 6)]) for _ in range(10)]
         blocks = [lenient_decode(c) for c in cipher_texts]
         blocks = [b[:len(b) // 8 * 8] for b in blocks]
-        deciphered = openssl_des(b"".join(blocks), k, True)
+        deciphered = oracle.des_ecb(b"".join(blocks), k, decipher=True)
         at = 0
         for c, b in zip(cipher_texts, blocks):
-            plain = cut_at_zero(unpad(deciphered[at:at + len(b)]))
+            plain = oracle.cut_at_zero(oracle.unpad(deciphered[at:at + len(b)]))
             at += len(b)
             ask("decrypt", plain.hex(), c, key)
             ask("export-decrypt", plain.hex() or "-", c, key)

@@ -14,26 +14,12 @@
 #include "cipher/md5.h"
 #include "cipher/text_cipher.h"
 #include "core/values.h"
+#include "tests/support/hex_text.h"
 
 namespace {
 
-std::string FromHex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::string ToHex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    hex.push_back(kDigits[byte >> 4]);
-    hex.push_back(kDigits[byte & 15]);
-  }
-  return hex;
-}
+using hex_text::FromHex;
+using hex_text::ToHex;
 
 std::string ToHex(const ByteArray& bytes) {
   return ToHex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

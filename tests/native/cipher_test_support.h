@@ -1,7 +1,6 @@
 #pragma once
-// Small helpers shared by the cipher tests: hexadecimal, random bytes and
-// OpenSSL's DES-ECB as an independent oracle.
-
+// Small helpers shared by the cipher tests: hexadecimal and random bytes,
+// and the OpenSSL oracle (tests/support/oracle) on ByteArray.
 #include <cstdint>
 #include <random>
 #include <string>

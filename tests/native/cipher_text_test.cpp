@@ -1,7 +1,6 @@
 // The text cipher against OpenSSL (MD5, DES-ECB, Base64 from libcrypto),
 // its lengths and round trips, and the direct exports' result slots.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <string>
 
@@ -9,6 +8,7 @@
 #include "cipher/md5.h"
 #include "cipher/text_cipher.h"
 #include "cipher_test_support.h"
+#include "tests/support/oracle/openssl_oracle.h"
 
 namespace {
 
@@ -20,49 +20,24 @@ std::string RandomText(std::mt19937& random, std::size_t length) {
   return text;
 }
 
-std::string OpenSslBase64(const ByteArray& bytes) {
-  std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), bytes.data(),
-                                static_cast<int>(bytes.size()));
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
-ByteArray OpenSslBase64Decode(const std::string& text) {
-  ByteArray bytes(text.size() / 4 * 3);
-  const int n = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
-  bytes.resize(static_cast<std::size_t>(n));
-  // EVP_DecodeBlock keeps a zero byte for each "=".
-  for (std::size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) bytes.pop_back();
-  return bytes;
-}
-
-// The cipher text built from libcrypto alone.
-std::string OracleEncrypt(const std::string& text, const std::string& keyText) {
-  const std::string derived = OpenSslMd5Hex(AsBytes(keyText)).substr(0, 8);
-  return OpenSslBase64(OpenSslDesEcb(AsBytes(derived), Pkcs5Pad(AsBytes(text)), true));
-}
-
 TEST(DerivedKey, IsTheFirstEightDigitsOfTheKeyTextsMd5) {
   EXPECT_EQ(DerivedKey(""), "d41d8cd9");
   EXPECT_EQ(DerivedKey("abc"), "90015098");
-  EXPECT_EQ(DerivedKey("\xC3\xDC\xD4\xBF" /* 密钥 in GBK */),
-            OpenSslMd5Hex(AsBytes("\xC3\xDC\xD4\xBF")).substr(0, 8));
+  EXPECT_EQ(DerivedKey("\xC3\xDC\xD4\xBF" /* 密钥 in GBK */), oracle::DerivedKey("\xC3\xDC\xD4\xBF"));
 }
 
 TEST(TextCipher, LengthsAndRoundTripsForEveryLengthUpTo64) {
   std::mt19937 random(2023);
-  const std::string fixedKeys[] = {"", "k", "\xC3\xDC\xD4\xBF" /* 密钥 */,
-                                   "a much longer key text than eight"};
+  const std::string kFixedKeys[] = {"", "k", "\xC3\xDC\xD4\xBF" /* 密钥 */,
+                                    "a much longer key text than eight"};
   for (std::size_t length = 0; length <= 64; ++length) {
     for (int k = 0; k < 6; ++k) {
-      const std::string key = k < 4 ? fixedKeys[k] : RandomText(random, length % 20);
+      const std::string key = k < 4 ? kFixedKeys[k] : RandomText(random, length % 20);
       const std::string text = RandomText(random, length);
       const TextValue cipherText = EncryptText(text, key);
       const std::size_t blocksBytes = 8 * (length / 8 + 1);
       ASSERT_EQ(cipherText.size(), 4 * ((blocksBytes + 2) / 3)) << "length " << length;
-      ASSERT_EQ(cipherText, OracleEncrypt(text, key)) << "length " << length;
+      ASSERT_EQ(cipherText, oracle::EncryptText(text, key)) << "length " << length;
       ASSERT_EQ(DecryptText(cipherText, key), text) << "length " << length;
     }
   }
@@ -83,10 +58,10 @@ TEST(TextCipher, KnownLengthsAndKeysThatActAlike) {
   EXPECT_EQ(DecryptText(EncryptText("same key", "key96339"), "key103901"), "same key");
 
   // The same character in GBK and in UTF-8 is two different keys and texts.
-  const std::string gbk = "\xD6\xD0", utf8 = "\xE4\xB8\xAD";  // 中
-  EXPECT_NE(EncryptText("text", gbk), EncryptText("text", utf8));
-  EXPECT_NE(EncryptText(gbk, "key"), EncryptText(utf8, "key"));
-  EXPECT_EQ(DecryptText(EncryptText(utf8, gbk), gbk), utf8);
+  const std::string kGbk = "\xD6\xD0", kUtf8 = "\xE4\xB8\xAD";  // 中
+  EXPECT_NE(EncryptText("text", kGbk), EncryptText("text", kUtf8));
+  EXPECT_NE(EncryptText(kGbk, "key"), EncryptText(kUtf8, "key"));
+  EXPECT_EQ(DecryptText(EncryptText(kUtf8, kGbk), kGbk), kUtf8);
 }
 
 TEST(TextCipher, WrongKeyGivesTheDecipheredBytesUpToTheFirstZero) {
@@ -97,11 +72,7 @@ TEST(TextCipher, WrongKeyGivesTheDecipheredBytesUpToTheFirstZero) {
     const std::string wrongKey = "wrong" + std::to_string(trial);
     const TextValue result = DecryptText(cipherText, wrongKey);
     // What libcrypto deciphers, trimmed by the last byte read as signed, cut at a zero.
-    ByteArray raw = OpenSslDesEcb(AsBytes(OpenSslMd5Hex(AsBytes(wrongKey)).substr(0, 8)),
-                                  OpenSslBase64Decode(cipherText), false);
-    const int last = static_cast<std::int8_t>(raw.back());
-    if (last > 0) raw.resize(raw.size() - std::min<std::size_t>(raw.size(), static_cast<std::size_t>(last)));
-    ASSERT_EQ(result, AsText(raw));
+    ASSERT_EQ(result, oracle::DecipherText(oracle::Base64Decode(cipherText), wrongKey));
   }
 }
 
@@ -111,13 +82,13 @@ TEST(DirectExports, NullArgumentsActAsEmptyTextsAndSlotsLiveUntilTheNextCall) {
   EXPECT_EQ(std::string(encrypted), EncryptText("", ""));
   EXPECT_EQ(DesStandardDecrypt(encrypted, nullptr), nullptr);  // the empty text
 
-  const std::string plain = "\xC4\xE3\xBA\xC3, world";  // 你好
-  const char* first = DesStandardEncrypt(plain.c_str(), "key");
+  const std::string kPlain = "\xC4\xE3\xBA\xC3, world";  // 你好
+  const char* first = DesStandardEncrypt(kPlain.c_str(), "key");
   const std::string firstCopy = first;
   for (int i = 0; i < 3; ++i) {
     const char* decrypted = DesStandardDecrypt(first, "key");
     ASSERT_NE(decrypted, nullptr);
-    EXPECT_EQ(std::string(decrypted), plain);
+    EXPECT_EQ(std::string(decrypted), kPlain);
   }
   EXPECT_EQ(std::string(first), firstCopy);  // still readable after the decrypt calls
   EXPECT_EQ(std::string(DesStandardEncrypt("other", "key")), EncryptText("other", "key"));

@@ -34,17 +34,17 @@ TEST(SplitParameterText, CutsAtEveryCommaKeepingEmptyPiecesButNoTrailingOne) {
 TEST(SplitParameterText, NeverCutsInsideAGbkCharacter) {
   // A lead byte and a comma: the scan takes the pair as one double-byte
   // character, so this comma separates nothing.
-  const std::string ke = "\xE7,";
+  const std::string kKe = "\xE7,";
   // "你好" = C4 E3 BA C3.
-  const std::string nihao = "\xC4\xE3\xBA\xC3";
+  const std::string kNihao = "\xC4\xE3\xBA\xC3";
   struct Case {
     std::string text;
     Pieces pieces;
   } cases[] = {
-      {ke, {ke}},
-      {ke + "," + ke, {ke, ke}},
-      {"a" + ke + "b,key", {"a" + ke + "b", "key"}},
-      {nihao + ",key", {nihao, "key"}},
+      {kKe, {kKe}},
+      {kKe + "," + kKe, {kKe, kKe}},
+      {"a" + kKe + "b,key", {"a" + kKe + "b", "key"}},
+      {kNihao + ",key", {kNihao, "key"}},
       // A lead byte with nothing after it ends the scan and stays in the
       // last piece: nothing is cut off.
       {"abc\xD6", {"abc\xD6"}},
@@ -53,8 +53,25 @@ TEST(SplitParameterText, NeverCutsInsideAGbkCharacter) {
       {"\xD6", {"\xD6"}},
       // A lead byte consumes the next byte even when it is ASCII.
       {"\x81,b", {"\x81,b"}},
+      // A lone lead byte (81, written \201 where a hex digit follows) at
+      // every position of "ab,cd,e": a comma right after it is no
+      // separator; at the very end it stays in the last piece.
+      {"\201ab,cd,e", {"\201ab", "cd", "e"}},
+      {"a\201b,cd,e", {"a\201b", "cd", "e"}},
+      {"ab\x81,cd,e", {"ab\x81,cd", "e"}},
+      {"ab,\201cd,e", {"ab", "\201cd", "e"}},
+      {"ab,c\201d,e", {"ab", "c\201d", "e"}},
+      {"ab,cd\x81,e", {"ab", "cd\x81,e"}},
+      {"ab,cd,\201e", {"ab", "cd", "\201e"}},
+      {"ab,cd,e\x81", {"ab", "cd", "e\x81"}},
+      {"\x81,,", {"\x81,"}},
+      {",\x81,", {"", "\x81,"}},
+      {",,\x81", {"", "", "\x81"}},
+      // Bytes no GBK character starts with (80, FF) take the comma too.
+      {"\xFF,\x80,", {"\xFF,\x80,"}},
+      {",\xFF,\x80", {"", "\xFF,\x80"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitParameterText(c.text), c.pieces);
+  for (const auto& c : cases) EXPECT_EQ(SplitParameterText(c.text), c.pieces) << c.text;
 }
 
 TEST(PercentEscape, KeepsLettersAndDigitsAndEscapesEveryOtherByte) {

@@ -76,6 +76,15 @@ TEST(TrimSpaces, RemovesAsciiAndFullWidthSpacesByWholeCharacters) {
       {"a\xD6\xA1\xA1x", "a\xD6\xA1\xA1x"},  // 0xA1 as a second byte never pairs
       {"x\xD6\xA1\xA1", "x\xD6\xA1"},        // D6 A1 is a character; the last A1 is incomplete
       {"x\x81 ", "x\x81 "},                  // 81 20 is one character, not a trailing space
+      // A lead byte takes the space after it into a character that is no
+      // space; left last with nothing after it, it is dropped alone.
+      {"\x81  ", "\x81 "},
+      {" \x81 ", "\x81 "},
+      {"  \x81", ""},
+      {"\xA1  ", "\xA1 "},
+      {" \xA1 ", "\xA1 "},
+      {"  \xA1", ""},
+      {"a\xA1\xA1\xA1", "a\xA1\xA1"},
   };
   for (const auto& c : cases) EXPECT_EQ(TrimSpaces(c.input), c.expected) << "input: " << c.input;
 }

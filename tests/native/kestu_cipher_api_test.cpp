@@ -1,16 +1,14 @@
 // The companion library's C interface against an independent oracle built
 // from OpenSSL (MD5, DES-ECB with PKCS #5 padding, Base64), its two forms'
 // re-encoding and trimming, its error codes and its buffer contract.
-#define OPENSSL_SUPPRESS_DEPRECATED
 #include <gtest/gtest.h>
-#include <openssl/des.h>
-#include <openssl/evp.h>
 
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/escaped_base64.h"
+#include "tests/support/oracle/openssl_oracle.h"
 #include "kestu_cipher/kestu_cipher.h"
 
 namespace {
@@ -42,62 +40,19 @@ Text LongText() {
 
 // --- The oracle -----------------------------------------------------------
 
-std::string OracleDerivedKey(const std::string& gbkKey) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(gbkKey.data(), gbkKey.size(), digest, &size, EVP_md5(), nullptr);
-  char hex[9];
-  for (int i = 0; i < 4; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-  return std::string(hex, 8);
-}
-
-std::string OracleDes(const std::string& bytes, const std::string& gbkKey, bool encrypt) {
-  DES_cblock key;
-  std::memcpy(key, OracleDerivedKey(gbkKey).data(), 8);
-  DES_key_schedule schedule;
-  DES_set_key_unchecked(&key, &schedule);
-  std::string data = bytes;
-  if (encrypt) data.append(8 - bytes.size() % 8, static_cast<char>(8 - bytes.size() % 8));
-  std::string out(data.size(), '\0');
-  for (std::size_t i = 0; i < data.size(); i += 8)
-    DES_ecb_encrypt(reinterpret_cast<const_DES_cblock*>(data.data() + i),
-                    reinterpret_cast<DES_cblock*>(&out[i]), &schedule, encrypt ? DES_ENCRYPT : DES_DECRYPT);
-  if (!encrypt) out.resize(out.size() - static_cast<unsigned char>(out.back()));
-  return out;
-}
-
-std::string OracleBase64(const std::string& bytes) {
-  std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  int n =
-      EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-                      reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-  out.resize(static_cast<std::size_t>(n));
-  return out;
-}
-
-std::string OracleEscape(const std::string& base64) {
-  std::string out;
-  for (char c : base64) {
-    if (c == '+')
-      out += "%2B";
-    else if (c == '/')
-      out += "%2F";
-    else if (c == '=')
-      out += "%3D";
-    else
-      out += c;
-  }
-  return out;
-}
-
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
+// The unescaped cipher text of a command form: the marked UTF-8 text.
+std::string OracleMarkedCipher(const std::string& utf8Plain, const std::string& gbkKey) {
+  return oracle::EncryptText(kByteOrderMark + utf8Plain, gbkKey);
+}
+
 std::string OracleCommandCipher(const std::string& utf8Plain, const std::string& gbkKey) {
-  return OracleEscape(OracleBase64(OracleDes(kByteOrderMark + utf8Plain, gbkKey, true)));
+  return escaped_base64::Escape(OracleMarkedCipher(utf8Plain, gbkKey));
 }
 
 std::string OracleRawCipher(const std::string& bytes, const std::string& gbkKey) {
-  return OracleBase64(OracleDes(bytes, gbkKey, true));
+  return oracle::EncryptText(bytes, gbkKey);
 }
 
 // --- Calling the library --------------------------------------------------
@@ -166,7 +121,7 @@ TEST(CompanionCipher, DecryptsTheOracleCipherTexts) {
   for (const Pair& p : Pairs()) {
     SCOPED_TRACE(p.name);
     std::string command = OracleCommandCipher(p.text.utf8, p.key.gbk);
-    std::string unescaped = OracleBase64(OracleDes(kByteOrderMark + p.text.utf8, p.key.gbk, true));
+    std::string unescaped = OracleMarkedCipher(p.text.utf8, p.key.gbk);
     std::string raw = OracleRawCipher(p.text.gbk, p.key.gbk);
     for (const std::string& cipherText : {command, unescaped}) {
       Outcome utf8 = Decrypt(kCommand, kUtf8, cipherText, p.key.utf8);
@@ -182,8 +137,8 @@ TEST(CompanionCipher, DecryptsTheOracleCipherTexts) {
 TEST(CompanionCipher, CommandDecryptionReadsWhatTheCommandReads) {
   // Deciphered UTF-8 with or without the byte-order mark; "?", spaces and
   // CR LF anywhere in the cipher text are passed over.
-  std::string withMark = OracleBase64(OracleDes(kByteOrderMark + kChinese.utf8, "k", true));
-  std::string withoutMark = OracleBase64(OracleDes(kChinese.utf8, "k", true));
+  std::string withMark = OracleMarkedCipher(kChinese.utf8, "k");
+  std::string withoutMark = OracleRawCipher(kChinese.utf8, "k");
   std::string sprinkled = "?" + withMark.substr(0, 5) + " ?\r\n" + withMark.substr(5) + "??";
   for (const std::string& cipherText : {withMark, withoutMark, sprinkled}) {
     SCOPED_TRACE(cipherText);
@@ -214,7 +169,7 @@ TEST(CompanionCipher, CommandDecryptionTrimsAndMarksWhatGbkLacks) {
 }
 
 TEST(CompanionCipher, UndoesOnlyTheBase64Escapes) {
-  std::string base64 = OracleBase64(OracleDes(kByteOrderMark + "x", "k", true));
+  std::string base64 = OracleMarkedCipher("x", "k");
   std::string lowerCase;
   for (char c : base64)
     lowerCase += c == '+' ? std::string("%2b") : c == '/' ? "%2f" : c == '=' ? "%3d" : std::string(1, c);

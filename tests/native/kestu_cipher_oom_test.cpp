@@ -45,18 +45,18 @@ std::string Result(Call call, kestu_cipher_form form, const std::string& text) {
 }
 
 TEST(CompanionCipherMemory, EveryFailedAllocationIsAStatus) {
-  const std::string plain = "\xE4\xB8\xAD\xE6\x96\x87 text";  // 中文 text
-  const std::string command = Result(kestu_cipher_encrypt, KESTU_CIPHER_FORM_COMMAND, plain);
-  const std::string raw = Result(kestu_cipher_encrypt, KESTU_CIPHER_FORM_RAW, plain);
+  const std::string kPlain = "\xE4\xB8\xAD\xE6\x96\x87 text";  // 中文 text
+  const std::string command = Result(kestu_cipher_encrypt, KESTU_CIPHER_FORM_COMMAND, kPlain);
+  const std::string raw = Result(kestu_cipher_encrypt, KESTU_CIPHER_FORM_RAW, kPlain);
   struct Case {
     Call call;
     kestu_cipher_form form;
     std::string text, expected;
   } cases[] = {
-      {kestu_cipher_encrypt, KESTU_CIPHER_FORM_COMMAND, plain, command},
-      {kestu_cipher_encrypt, KESTU_CIPHER_FORM_RAW, plain, raw},
-      {kestu_cipher_decrypt, KESTU_CIPHER_FORM_COMMAND, command, plain},
-      {kestu_cipher_decrypt, KESTU_CIPHER_FORM_RAW, raw, plain},
+      {kestu_cipher_encrypt, KESTU_CIPHER_FORM_COMMAND, kPlain, command},
+      {kestu_cipher_encrypt, KESTU_CIPHER_FORM_RAW, kPlain, raw},
+      {kestu_cipher_decrypt, KESTU_CIPHER_FORM_COMMAND, command, kPlain},
+      {kestu_cipher_decrypt, KESTU_CIPHER_FORM_RAW, raw, kPlain},
   };
   for (const Case& c : cases) {
     long failed = 0;

@@ -10,6 +10,9 @@ import subprocess
 import sys
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
+from oracle import unescape  # noqa: E402
+
 TOOL = None
 
 EXIT_USAGE, EXIT_INVALID_INPUT, EXIT_NOT_DECIPHERABLE, EXIT_IO = 2, 3, 4, 5
@@ -43,8 +46,7 @@ class SingleText(unittest.TestCase):
     def test_decrypt_accepts_the_escaped_and_the_unescaped_form(self):
         cipher = ok("encrypt", "--key", "k", "some text for escapes ~~~~").strip().decode()
         self.assertIn("%", cipher)
-        unescaped = cipher.replace("%2B", "+").replace("%2F", "/").replace("%3D", "=")
-        for text in (cipher, unescaped):
+        for text in (cipher, unescape(cipher)):
             self.assertEqual(ok("decrypt", "--key", "k", text), b"some text for escapes ~~~~\n")
 
     def test_gbk_and_utf8_callers_share_cipher_texts(self):

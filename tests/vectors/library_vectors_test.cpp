@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kestu_cipher.h"
+#include "tests/support/escaped_base64.h"
 #include "tests/vectors/vector_file.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST_F(LibraryVectors, CommandFormBothDirections) {
     SCOPED_TRACE(v.name);
     EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, v.text, v.key), v.command);
     // Escaped or plain, it reads back what the script's Decryption delivers.
-    for (const std::string& cipher : {v.command, vector_file::Unescaped(v.command)})
+    for (const std::string& cipher : {v.command, escaped_base64::Unescape(v.command)})
       EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, cipher, v.key),
                 v.decryption);
   }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/escaped_base64.h"
 #include "tests/vectors/vector_file.h"
 #include "tests/win32/plugin_call.h"
 
@@ -26,8 +27,7 @@ class PluginVectors : public vector_file::VectorTest {
     EXPECT_NE(record, nullptr) << command;
     if (!record) return {};
     std::string parameters = text + "," + key + (key.empty() ? ",x" : "");
-    CallResult call = plugin_under_test::CallWatchingBoxes(record->handler, parameters.c_str(),
-                                                           65536 + 4 * parameters.size());
+    CallResult call = plugin_under_test::Call(record->handler, parameters);
     EXPECT_TRUE(call.boxes.empty()) << command << " showed a box";
     EXPECT_TRUE(call.nothingPastNul) << command << " wrote past its text";
     return call;
@@ -52,7 +52,7 @@ TEST_F(PluginVectors, EncryptionDeliversTheCommandForm) {
 TEST_F(PluginVectors, DecryptionOfThePlainBase64DeliversTheTrimmedText) {
   for (const Vector& v : vectors_) {
     SCOPED_TRACE(v.name);
-    CallResult call = Call("Decryption", vector_file::Unescaped(v.command), v.key);
+    CallResult call = Call("Decryption", escaped_base64::Unescape(v.command), v.key);
     EXPECT_EQ(call.delivered, v.decryption);
     EXPECT_EQ(call.returnedBuffer, !v.text.empty());
     EXPECT_FALSE(call.returnedOther);

@@ -5,9 +5,13 @@ both directions, one text per run (GBK arguments) and all rows in one
 
   tool_vectors_test.py PATH-TO-kestu-cipher PATH-TO-vectors.tsv
 """
+import os
 import subprocess
 import sys
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
+from oracle import unescape  # noqa: E402
 
 TOOL = VECTORS = None
 
@@ -29,10 +33,6 @@ def read_vectors(path):
                 row[name] = bytes.fromhex(row[name])
             rows.append(row)
     return rows
-
-
-def unescape(command):
-    return command.replace("%2B", "+").replace("%2F", "/").replace("%3D", "=")
 
 
 def tool(*args, stdin=b""):

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/hex_text.h"
+#include "tests/support/hex_text.h"
 
 namespace vector_file {
 
@@ -65,18 +65,6 @@ inline std::vector<Vector> Read(const char* path, std::string& error) {
   }
   if (rows.empty()) error = std::string("no rows in ") + path;
   return rows;
-}
-
-// The command form with its three escapes undone: plain Base64.
-inline std::string Unescaped(const std::string& text) {
-  std::string plain;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string three = text.substr(i, 3);
-    char byte = three == "%2B" ? '+' : three == "%2F" ? '/' : three == "%3D" ? '=' : '\0';
-    if (byte) i += 2;
-    plain += byte ? byte : text[i];
-  }
-  return plain;
 }
 
 // A fixture over the file's rows, read once for the program; every test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/hex_text.h"
+
 namespace stream_recorder {
 
 struct Script {
@@ -26,14 +28,7 @@ inline const wchar_t* const kMembers[] = {L"Type",     L"Open",  L"Write",     L
                                           L"ReadText", L"Close", L"WriteText", L"Read"};
 
 inline std::string Hex(const void* data, std::size_t size) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned char byte = static_cast<const unsigned char*>(data)[i];
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
+  return hex_text::ToUpperHex(std::string_view(static_cast<const char*>(data), size));
 }
 
 inline std::string Narrow(const wchar_t* text) {

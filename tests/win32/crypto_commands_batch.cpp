@@ -9,8 +9,8 @@
 #include <iostream>
 #include <string>
 
-#include "tests/win32/crypto_commands_plugin.h"
-#include "tests/win32/hex_text.h"
+#include "tests/support/hex_text.h"
+#include "tests/win32/plugin_call.h"
 
 using hex_text::FromHex;
 using hex_text::ToHex;
@@ -20,8 +20,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: crypto-commands-batch INPUT OUTPUT\n";
     return 2;
   }
-  plugin::Plugin kestu;
-  if (!kestu.Loaded()) {
+  plugin_under_test::Plugin kestu;
+  plugin_under_test::Handler encryption = kestu.HandlerOf(plugin_under_test::kEncryptionIndex);
+  plugin_under_test::Handler decryption = kestu.HandlerOf(plugin_under_test::kDecryptionIndex);
+  if (!kestu.Loaded() || !encryption || !decryption) {
     std::cerr << "Kestu.dll or its commands not found\n";
     return 1;
   }
@@ -34,8 +36,8 @@ int main(int argc, char** argv) {
       std::cerr << "bad input line: " << line << "\n";
       return 2;
     }
-    const plugin::CommandRecord* command = line[0] == 'E' ? kestu.Encryption() : kestu.Decryption();
-    plugin::CallResult call = plugin::Plugin::Call(command, FromHex(line.substr(2)));
+    plugin_under_test::CallResult call =
+        plugin_under_test::Call(line[0] == 'E' ? encryption : decryption, FromHex(line.substr(2)));
     if (!call.boxes.empty() || call.returnedOther || !call.nothingPastNul) {
       std::cerr << "call " << calls + 1 << " showed a box, returned a stray address or wrote past its NUL\n";
       return 1;

@@ -12,14 +12,13 @@ every expected value is computed here, independently of the plugin:
 """
 import argparse
 import base64
-import hashlib
 import os
-import re
 import subprocess
 import sys
 import tempfile
 
-MARK = b"\xef\xbb\xbf"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
+import oracle  # noqa: E402
 
 TEXTS = [
     "hello",
@@ -49,26 +48,9 @@ OUTSIDE_GBK = ["한국어 ไทย and 中文", "ก"]
 KEYS = ["key", "中文密钥", "", "长的密钥 with spaces!", "x" * 100]
 
 
-def derived_key(key_gbk):
-    return hashlib.md5(key_gbk).hexdigest()[:8].encode("ascii")
-
-
-def openssl_des(data, key_gbk, decrypt):
-    command = ["openssl", "enc", "-des-ecb", "-nosalt", "-K", derived_key(key_gbk).hex(),
-               "-provider", "legacy", "-provider", "default"]
-    if decrypt:
-        command += ["-d", "-nopad"]
-    result = subprocess.run(command, input=data, capture_output=True, check=True)
-    return result.stdout
-
-
 def parameters(text_gbk, key_gbk):
     # An empty key can only be given with a third piece after it.
     return text_gbk + b"," + key_gbk + (b",x" if not key_gbk else b"")
-
-
-def trimmed(text):
-    return text.strip(" \u3000")
 
 
 def main():
@@ -83,10 +65,10 @@ def main():
             calls.append(("E", text, key))
     for text in TEXTS:
         for key in KEYS[:3]:
-            for mark in (MARK, b""):
+            for mark in (oracle.MARK, b""):
                 calls.append(("D", text, key, mark))
     for text in OUTSIDE_GBK:
-        calls.append(("D", text, KEYS[0], MARK))
+        calls.append(("D", text, KEYS[0], oracle.MARK))
 
     lines = []
     for call in calls:
@@ -94,8 +76,8 @@ def main():
         if call[0] == "E":
             lines.append("E\t" + parameters(call[1].encode("gbk"), key_gbk).hex())
         else:
-            cipher = openssl_des(call[3] + call[1].encode("utf-8"), key_gbk, decrypt=False)
-            lines.append("D\t" + parameters(base64.b64encode(cipher), key_gbk).hex())
+            cipher = oracle.encrypt_text(call[3] + call[1].encode("utf-8"), key_gbk)
+            lines.append("D\t" + parameters(cipher, key_gbk).hex())
 
     with tempfile.TemporaryDirectory() as work:
         input_path = os.path.join(work, "calls.tsv")
@@ -123,21 +105,21 @@ def main():
         key_gbk = key.encode("gbk")
         problem = None
         if command == "E":
-            expected = MARK + text.encode("utf-8")
+            expected = oracle.MARK + text.encode("utf-8")
             if returned != "buffer":
                 problem = f"returned {returned}"
-            elif not re.fullmatch(rb"(?:[A-Za-z0-9]|%2B|%2F|%3D)+", delivered):
-                problem = "not letters, digits and the three escapes"
+            elif not oracle.is_escaped_base64(delivered):
+                problem = "not escaped Base64 of whole blocks"
             else:
-                unescaped = delivered.replace(b"%2B", b"+").replace(b"%2F", b"/").replace(b"%3D", b"=")
-                padded = openssl_des(base64.b64decode(unescaped, validate=True), key_gbk, decrypt=True)
+                padded = oracle.des_ecb(base64.b64decode(oracle.unescape(delivered), validate=True),
+                                        oracle.derived_key(key_gbk), decipher=True)
                 pad = padded[-1] if padded else 0
                 if not 1 <= pad <= 8 or padded[-pad:] != bytes([pad]) * pad:
                     problem = f"padding {padded[-8:].hex()}"
                 elif padded[:-pad] != expected:
                     problem = f"deciphered {padded[:-pad][:48].hex()}, expected {expected[:48].hex()}"
         else:
-            expected = trimmed(text).encode("gbk", errors="replace")
+            expected = oracle.trimmed(text).encode("gbk", errors="replace")
             expected_return = "buffer" if text else "null"
             if delivered != expected or returned != expected_return:
                 problem = f"delivered {delivered[:48].hex()} ({returned}), expected {expected[:48].hex()} ({expected_return})"

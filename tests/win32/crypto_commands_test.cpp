@@ -7,14 +7,19 @@
 #include <vector>
 
 #include "host/messages.h"
+#include "tests/support/escaped_base64.h"
 #include "tests/win32/charset_converter_recorder.h"
-#include "tests/win32/crypto_commands_plugin.h"
-#include "tests/win32/url_escapes.h"
+#include "tests/win32/code_pages.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
-using plugin::CallResult;
-using plugin::Plugin;
+using code_pages::GbkToUtf8;
+using escaped_base64::IsEscapedBase64;
+using escaped_base64::Unescape;
+using plugin_under_test::CallResult;
+using plugin_under_test::CommandRecord;
+using plugin_under_test::Plugin;
 
 const std::string kMark = "\xEF\xBB\xBF";
 // "你好", "中文密钥", "中"
@@ -22,31 +27,6 @@ const std::string kNihao = "\xC4\xE3\xBA\xC3";
 const std::string kChineseKey = "\xD6\xD0\xCE\xC4\xC3\xDC\xD4\xBF";
 const std::string kZhong = "\xD6\xD0";
 const std::string kFullWidthSpace = "\xA1\xA1";
-
-// Windows's own GBK -> UTF-8, independent of the stream component.
-std::string GbkToUtf8(const std::string& gbk) {
-  if (gbk.empty()) return std::string();
-  int wideLength =
-      MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), wide.data(),
-                      wideLength);
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
-  return utf8;
-}
-
-// Letters, digits and the three escapes only.
-bool IsEscapedBase64(const std::string& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (std::isalnum(static_cast<unsigned char>(text[i]))) continue;
-    std::string escape = text.substr(i, 3);
-    if (escape != "%2B" && escape != "%2F" && escape != "%3D") return false;
-    i += 2;
-  }
-  return true;
-}
 
 std::size_t CipherTextLength(std::size_t plainBytes) {
   std::size_t cipherBytes = 8 * (plainBytes / 8 + 1);
@@ -57,23 +37,31 @@ class CryptoCommands : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plugin_.Loaded());
-    directEncrypt_ = plugin_.DirectEncrypt();
-    ASSERT_NE(directEncrypt_, nullptr);
+    encryption_ = plugin_.Record(plugin_under_test::kEncryptionIndex);
+    decryption_ = plugin_.Record(plugin_under_test::kDecryptionIndex);
+    ASSERT_TRUE(encryption_ && decryption_);
   }
 
-  CallResult Encrypt(const std::string& parameters) { return Plugin::Call(plugin_.Encryption(), parameters); }
-  CallResult Decrypt(const std::string& parameters) { return Plugin::Call(plugin_.Decryption(), parameters); }
+  // A command called with a null or given parameter text.
+  static CallResult Call(const CommandRecord* command, const char* parameterText) {
+    return plugin_under_test::Call(command->handler, parameterText);
+  }
+  static CallResult Call(const CommandRecord* command, const std::string& parameterText) {
+    return plugin_under_test::Call(command->handler, parameterText);
+  }
+  CallResult Encrypt(const std::string& parameters) { return Call(encryption_, parameters); }
+  CallResult Decrypt(const std::string& parameters) { return Call(decryption_, parameters); }
   // The text cipher on exactly these bytes, through the plugin's own export.
   std::string DirectEncrypt(const std::string& text, const std::string& key) {
-    const char* result = directEncrypt_(text.c_str(), key.c_str());
-    return result ? result : "";
+    return plugin_under_test::DirectEncrypt(plugin_, text, key);
   }
   std::string EncryptedText(const std::string& text, const std::string& key) {
-    return url_escapes::Undo(Encrypt(text + "," + key).delivered);
+    return Unescape(Encrypt(text + "," + key).delivered);
   }
 
   Plugin plugin_;
-  plugin_under_test::Cipher directEncrypt_ = nullptr;
+  const CommandRecord* encryption_ = nullptr;
+  const CommandRecord* decryption_ = nullptr;
 };
 
 void ExpectPlainDelivery(const CallResult& call) {
@@ -82,21 +70,21 @@ void ExpectPlainDelivery(const CallResult& call) {
 }
 
 TEST_F(CryptoCommands, RegistryListsBothCommandsFirst) {
-  EXPECT_STREQ(plugin_.Encryption()->name, "Encryption");
-  EXPECT_STREQ(plugin_.Encryption()->prototype, "Encryption(a,b)");
-  EXPECT_EQ(plugin_.Encryption()->parameterCount, 2);
-  EXPECT_STREQ(plugin_.Decryption()->name, "Decryption");
-  EXPECT_STREQ(plugin_.Decryption()->prototype, "Decryption(a,b)");
-  EXPECT_EQ(plugin_.Decryption()->parameterCount, 2);
+  EXPECT_STREQ(encryption_->name, "Encryption");
+  EXPECT_STREQ(encryption_->prototype, "Encryption(a,b)");
+  EXPECT_EQ(encryption_->parameterCount, 2);
+  EXPECT_STREQ(decryption_->name, "Decryption");
+  EXPECT_STREQ(decryption_->prototype, "Decryption(a,b)");
+  EXPECT_EQ(decryption_->parameterCount, 2);
 }
 
 TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
   // "," is one empty piece; in "abc\xD6," the lead byte takes the comma.
   const char* texts[] = {nullptr, "", "abc", "abc,", "text,", "\xD6\xD0", ",", "abc\xD6,"};
-  for (const auto* command : {plugin_.Encryption(), plugin_.Decryption()}) {
+  for (const auto* command : {encryption_, decryption_}) {
     for (const char* text : texts) {
       SCOPED_TRACE(std::string(command->name) + " of " + (text ? '"' + std::string(text) + '"' : "null"));
-      CallResult call = Plugin::Call(command, text);
+      CallResult call = Call(command, text);
       EXPECT_TRUE(call.returnedBuffer);
       EXPECT_TRUE(call.untouched);
       ASSERT_EQ(call.boxes.size(), 1u);
@@ -130,7 +118,7 @@ TEST_F(CryptoCommands, EncryptionDeliversEscapedCipherTextOfTheMarkedUtf8Text) {
     ExpectPlainDelivery(call);
     EXPECT_TRUE(call.returnedBuffer);
     EXPECT_TRUE(IsEscapedBase64(call.delivered)) << call.delivered;
-    std::string base64 = url_escapes::Undo(call.delivered);
+    std::string base64 = Unescape(call.delivered);
     std::string utf8 = kMark + GbkToUtf8(text);
     EXPECT_EQ(base64.size(), CipherTextLength(utf8.size()));
     EXPECT_EQ(base64, DirectEncrypt(utf8, key));
@@ -145,9 +133,9 @@ TEST_F(CryptoCommands, PiecesAfterTheSecondAreIgnored) {
 
 TEST_F(CryptoCommands, AnEmptyKeyComesThroughAThirdPiece) {
   CallResult call = Encrypt("text,,x");
-  EXPECT_EQ(url_escapes::Undo(call.delivered), DirectEncrypt(kMark + "text", ""));
+  EXPECT_EQ(Unescape(call.delivered), DirectEncrypt(kMark + "text", ""));
   EXPECT_NE(call.delivered, Encrypt("text,x").delivered);
-  EXPECT_EQ(Decrypt(url_escapes::Undo(call.delivered) + ",,y").delivered, "text");
+  EXPECT_EQ(Decrypt(Unescape(call.delivered) + ",,y").delivered, "text");
 }
 
 TEST_F(CryptoCommands, DecryptionGivesTheTextBackTrimmed) {
@@ -182,7 +170,7 @@ TEST_F(CryptoCommands, SpacesOnlyAndEmptyPlainTexts) {
   CallResult encryptedEmpty = Encrypt(",key");
   EXPECT_TRUE(encryptedEmpty.returnedBuffer);
   EXPECT_FALSE(encryptedEmpty.delivered.empty());
-  CallResult empty = Decrypt(url_escapes::Undo(encryptedEmpty.delivered) + ",key");
+  CallResult empty = Decrypt(Unescape(encryptedEmpty.delivered) + ",key");
   ExpectPlainDelivery(empty);
   EXPECT_EQ(empty.delivered, "");
   EXPECT_FALSE(empty.returnedBuffer);
@@ -193,14 +181,14 @@ TEST_F(CryptoCommands, QuestionMarksAnywhereInTheCipherTextChangeNothing) {
   std::string cipherText = EncryptedText(kNihao + " and more text", "key");
   // Thai "ก" in UTF-8 (E0 B8 81) has no GBK form: it becomes "?" too. Not
   // at the end: its last byte would join the comma into one character.
-  const std::string thai = "\xE0\xB8\x81";
+  const std::string kThai = "\xE0\xB8\x81";
   std::string withMarks[] = {
       "?" + cipherText,
       cipherText + "?",
       cipherText.substr(0, 5) + "?" + cipherText.substr(5),
       cipherText.substr(0, 7) + "???" + cipherText.substr(7, 9) + "?" + cipherText.substr(16) + "??",
-      thai + cipherText,
-      cipherText.substr(0, 8) + thai + cipherText.substr(8),
+      kThai + cipherText,
+      cipherText.substr(0, 8) + kThai + cipherText.substr(8),
   };
   for (const auto& text : withMarks) {
     SCOPED_TRACE(text);
@@ -225,7 +213,7 @@ TEST_F(CryptoCommands, DecryptionReadsAPercentLiterally) {
   ASSERT_FALSE(plainOnly.empty());
   EXPECT_EQ(Decrypt(plainOnly).delivered, "percent test text");
   EXPECT_NE(Decrypt(escaped).delivered, "percent test text");
-  EXPECT_EQ(Decrypt(url_escapes::Undo(escaped)).delivered, "percent test text");
+  EXPECT_EQ(Decrypt(Unescape(escaped)).delivered, "percent test text");
 }
 
 TEST_F(CryptoCommands, AChineseKeyIsTheSameKeyForBothCommands) {
@@ -241,16 +229,16 @@ TEST_F(CryptoCommands, EachConversionNamesItsCharsetsExactly) {
     stream_recorder::Script script;
     stream_recorder::Registration registration(script);
     EXPECT_TRUE(registration.Registered());
-    Plugin::Call(command == "E" ? plugin_.Encryption() : plugin_.Decryption(), parameters);
+    Call(command == "E" ? encryption_ : decryption_, parameters);
     std::vector<std::string> names;
     for (const std::string& entry : script.log)
       if (entry.rfind("put Charset ", 0) == 0) names.push_back(entry.substr(12));
     return names;
   };
-  const std::string gbk = "BSTR [0047 0042 004B]", utf8 = "BSTR [0075 0074 0066 002D 0038]",
-                    lowerGbk = "BSTR [0067 0062 006B]";
-  EXPECT_EQ(charsets("E", "abc,key"), (std::vector<std::string>{gbk, utf8}));
-  EXPECT_EQ(charsets("D", "abc,key"), (std::vector<std::string>{utf8, gbk, utf8, lowerGbk}));
+  const std::string kGbk = "BSTR [0047 0042 004B]", kUtf8 = "BSTR [0075 0074 0066 002D 0038]",
+                    kLowerGbk = "BSTR [0067 0062 006B]";
+  EXPECT_EQ(charsets("E", "abc,key"), (std::vector<std::string>{kGbk, kUtf8}));
+  EXPECT_EQ(charsets("D", "abc,key"), (std::vector<std::string>{kUtf8, kGbk, kUtf8, kLowerGbk}));
 }
 
 // Run with no usable stream component: every conversion is empty (what

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/win32/hex_text.h"
+#include "tests/support/hex_text.h"
 #include "tests/win32/plugin_under_test.h"
 
 int main(int argc, char** argv) {

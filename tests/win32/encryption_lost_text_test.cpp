@@ -9,13 +9,14 @@
 #include <string>
 
 #include "host/messages.h"
-#include "tests/win32/crypto_commands_plugin.h"
-#include "tests/win32/url_escapes.h"
+#include "tests/support/escaped_base64.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
-using plugin::CallResult;
-using plugin::Plugin;
+using plugin_under_test::CallResult;
+using plugin_under_test::CommandRecord;
+using plugin_under_test::Plugin;
 
 // "你好", "中文密钥"
 const std::string kNihao = "\xC4\xE3\xBA\xC3";
@@ -25,16 +26,23 @@ class LostText : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plugin_.Loaded());
-    ASSERT_NE(plugin_.DirectEncrypt(), nullptr);
+    encryption_ = plugin_.Record(plugin_under_test::kEncryptionIndex);
+    decryption_ = plugin_.Record(plugin_under_test::kDecryptionIndex);
+    ASSERT_TRUE(encryption_ && decryption_);
   }
-  CallResult Encrypt(const std::string& parameters) { return Plugin::Call(plugin_.Encryption(), parameters); }
-  CallResult Decrypt(const std::string& parameters) { return Plugin::Call(plugin_.Decryption(), parameters); }
+  CallResult Encrypt(const std::string& parameters) {
+    return plugin_under_test::Call(encryption_->handler, parameters);
+  }
+  CallResult Decrypt(const std::string& parameters) {
+    return plugin_under_test::Call(decryption_->handler, parameters);
+  }
   std::string DirectEncrypt(const std::string& text, const std::string& key) {
-    const char* result = plugin_.DirectEncrypt()(text.c_str(), key.c_str());
-    return result ? result : "";
+    return plugin_under_test::DirectEncrypt(plugin_, text, key);
   }
 
   Plugin plugin_;
+  const CommandRecord* encryption_ = nullptr;
+  const CommandRecord* decryption_ = nullptr;
 };
 
 // The empty text and its NUL, 0 returned, nothing else written or shown.
@@ -72,7 +80,7 @@ TEST_F(LostText, EncryptionOfTheEmptyTextStillDeliversItsCipherText) {
     EXPECT_TRUE(call.boxes.empty());
     EXPECT_TRUE(call.nothingPastNul);
     // The conversion gave nothing, so the empty text was enciphered.
-    EXPECT_EQ(url_escapes::Undo(call.delivered), DirectEncrypt("", key));
+    EXPECT_EQ(escaped_base64::Unescape(call.delivered), DirectEncrypt("", key));
     EXPECT_EQ(call.delivered.size(), 16u) << call.delivered;  // 12 Base64 characters, "==" escaped
   }
 }
@@ -86,9 +94,9 @@ TEST_F(LostText, DecryptionOfALostTextAlsoReturnsZero) {
 }
 
 TEST_F(LostText, TooFewPiecesStillShowTheNotice) {
-  for (const auto* command : {plugin_.Encryption(), plugin_.Decryption()}) {
+  for (const CommandRecord* command : {encryption_, decryption_}) {
     SCOPED_TRACE(command->name);
-    CallResult call = Plugin::Call(command, "hello");
+    CallResult call = plugin_under_test::Call(command->handler, "hello");
     EXPECT_TRUE(call.returnedBuffer);
     EXPECT_TRUE(call.untouched);
     ASSERT_EQ(call.boxes.size(), 1u);

@@ -5,22 +5,33 @@
 //
 // What re-encoding may change is what the code pages themselves change:
 // the platform's own conversions serve as the oracle for that. Everything
-// else must come back exactly.
+// else must come back exactly. (The time these calls take, 1 KiB against
+// 1 MiB: bench/commands_bench.cpp.)
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 #include <string>
+#include <vector>
 
-#include "tests/win32/hostile_plugin.h"
+#include "tests/support/escaped_base64.h"
+#include "tests/win32/code_pages.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
-using hostile::CallResult;
-using hostile::Plugin;
+using escaped_base64::IsEscapedBase64;
+using escaped_base64::Unescape;
+using plugin_under_test::Call;
+using plugin_under_test::CallResult;
+using plugin_under_test::Handler;
+using plugin_under_test::Plugin;
 
 constexpr std::size_t kMiB = 1 << 20;
 constexpr char kKey[] = "\xC3\xDC\xD4\xBF";  // "密钥"
+// "按键无法正常接收参数#3861"
+constexpr char kParameterNotice[] =
+    "\xB0\xB4\xBC\xFC\xCE\xDE\xB7\xA8\xD5\xFD\xB3\xA3\xBD\xD3\xCA\xD5\xB2\xCE\xCA\xFD"
+    "#3861";
 
 // Whether the text's last byte starts a character (0x80 or above) that has
 // no second byte, walking whole characters from the start.
@@ -40,15 +51,27 @@ bool EndsInLoneLeadByte(const std::string& text) {
 
 class HostileInput : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(plugin_.Loaded()) << "Kestu.dll beside the test"; }
+  void SetUp() override {
+    ASSERT_TRUE(plugin_.Loaded()) << "Kestu.dll beside the test";
+    encryption_ = plugin_.HandlerOf(plugin_under_test::kEncryptionIndex);
+    decryption_ = plugin_.HandlerOf(plugin_under_test::kDecryptionIndex);
+    ASSERT_TRUE(encryption_ && decryption_);
+  }
 
   // The buffer holds the longest result the text can give, unless told.
   CallResult Encryption(const std::string& parameters, std::size_t bufferSize = 0) {
-    return Plugin::Call(plugin_.Encryption(), parameters,
-                        bufferSize ? bufferSize : hostile::EncryptionBufferSize(parameters.size()));
+    return Call(encryption_, parameters.c_str(),
+                bufferSize ? bufferSize : plugin_under_test::ResultRoom(parameters.size()));
   }
+  // A Decryption result is never longer than its parameter text.
   CallResult Decryption(const std::string& parameters) {
-    return Plugin::Call(plugin_.Decryption(), parameters, parameters.size() + 64);
+    return Call(decryption_, parameters.c_str(), parameters.size() + 64);
+  }
+  std::string Encrypt(const std::string& text, const std::string& key) const {
+    return plugin_under_test::DirectEncrypt(plugin_, text, key);
+  }
+  std::string Decrypt(const std::string& text, const std::string& key) const {
+    return plugin_under_test::DirectDecrypt(plugin_, text, key);
   }
   // Encryption of the text, then Decryption of its unescaped result; both
   // must deliver, and the cipher text must have the delivered form.
@@ -56,18 +79,19 @@ class HostileInput : public ::testing::Test {
     CallResult encrypted = Encryption(text + "," + key);
     EXPECT_TRUE(encrypted.returnedBuffer);
     EXPECT_TRUE(encrypted.nothingPastNul);
-    EXPECT_TRUE(hostile::IsEscapedBase64(encrypted.delivered)) << encrypted.delivered;
-    CallResult decrypted = Decryption(hostile::Unescape(encrypted.delivered) + "," + key);
+    EXPECT_TRUE(IsEscapedBase64(encrypted.delivered)) << encrypted.delivered;
+    CallResult decrypted = Decryption(Unescape(encrypted.delivered) + "," + key);
     EXPECT_TRUE(decrypted.nothingPastNul);
     EXPECT_TRUE(decrypted.BoxTexts().empty());
     return decrypted.delivered;
   }
   // What GBK to UTF-8 and back gives for the text, by the platform.
   static std::string GbkThroughUtf8(const std::string& text) {
-    return hostile::Recode(hostile::Recode(text, 936, CP_UTF8), CP_UTF8, 936);
+    return code_pages::Recode(code_pages::Recode(text, code_pages::kGbk, CP_UTF8), CP_UTF8, code_pages::kGbk);
   }
 
   Plugin plugin_;
+  Handler encryption_ = nullptr, decryption_ = nullptr;
 };
 
 TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
@@ -75,10 +99,10 @@ TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
   // A 16 MiB key: both commands use all of it, the same way.
   CallResult encrypted = Encryption("abc," + bigKey, 4096);
   ASSERT_TRUE(encrypted.returnedBuffer);
-  CallResult decrypted = Decryption(hostile::Unescape(encrypted.delivered) + "," + bigKey);
+  CallResult decrypted = Decryption(Unescape(encrypted.delivered) + "," + bigKey);
   EXPECT_EQ(decrypted.delivered, "abc");
   // One key byte less is another key.
-  EXPECT_NE(Decryption(hostile::Unescape(encrypted.delivered) + "," + bigKey.substr(1)).delivered, "abc");
+  EXPECT_NE(Decryption(Unescape(encrypted.delivered) + "," + bigKey.substr(1)).delivered, "abc");
 
   // 16 MiB of commas: an empty text under an empty key, the rest ignored.
   const std::string commas(16 * kMiB, ',');
@@ -98,11 +122,11 @@ TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
   // 16 MiB of "\x81," pairs: every comma is a second byte, so one piece.
   std::string pairs;
   for (std::size_t i = 0; i < 8 * kMiB; ++i) pairs += "\x81,";
-  for (auto handler : {plugin_.Encryption(), plugin_.Decryption()}) {
-    CallResult onePiece = Plugin::Call(handler, pairs, 256);
+  for (Handler handler : {encryption_, decryption_}) {
+    CallResult onePiece = Call(handler, pairs.c_str(), 256);
     EXPECT_TRUE(onePiece.returnedBuffer);
     EXPECT_TRUE(onePiece.untouched);
-    EXPECT_EQ(onePiece.BoxTexts(), std::vector<std::string>{hostile::kParameterNotice});
+    EXPECT_EQ(onePiece.BoxTexts(), std::vector<std::string>{kParameterNotice});
   }
 }
 
@@ -120,7 +144,7 @@ TEST_F(HostileInput, OnlyCommasAndOnlyQuestionMarks) {
       for (const CallResult* call : {&decrypted, &encrypted}) {
         EXPECT_TRUE(call->returnedBuffer) << c.parameters;
         EXPECT_TRUE(call->untouched) << c.parameters;
-        EXPECT_EQ(call->BoxTexts(), std::vector<std::string>{hostile::kParameterNotice}) << c.parameters;
+        EXPECT_EQ(call->BoxTexts(), std::vector<std::string>{kParameterNotice}) << c.parameters;
       }
       continue;
     }
@@ -129,7 +153,7 @@ TEST_F(HostileInput, OnlyCommasAndOnlyQuestionMarks) {
     EXPECT_EQ(decrypted.delivered, "") << c.parameters;
     EXPECT_TRUE(decrypted.BoxTexts().empty()) << c.parameters;
     EXPECT_TRUE(encrypted.returnedBuffer) << c.parameters;
-    EXPECT_TRUE(hostile::IsEscapedBase64(encrypted.delivered)) << c.parameters;
+    EXPECT_TRUE(IsEscapedBase64(encrypted.delivered)) << c.parameters;
     if (c.parameters[0] == ',') {
       EXPECT_EQ(encrypted.delivered, emptyUnderEmptyKey) << c.parameters;
     }
@@ -140,8 +164,8 @@ TEST_F(HostileInput, OnlyCommasAndOnlyQuestionMarks) {
 }
 
 TEST_F(HostileInput, LoneLeadByteAtEveryPositionOfADecryption) {
-  const std::string plain = "\xB2\xE2\xCA\xD4 text";  // "测试 text"
-  const std::string cipher = hostile::Unescape(Encryption(plain + "," + kKey).delivered);
+  const std::string kPlain = "\xB2\xE2\xCA\xD4 text";  // "测试 text"
+  const std::string cipher = Unescape(Encryption(kPlain + "," + kKey).delivered);
   const std::string parameters = cipher + "," + kKey;
   for (std::size_t at = 0; at <= parameters.size(); ++at) {
     std::string hostileText = parameters;
@@ -151,14 +175,14 @@ TEST_F(HostileInput, LoneLeadByteAtEveryPositionOfADecryption) {
     if (at == cipher.size()) {
       // It takes the comma as its second byte: one piece, the notice.
       EXPECT_TRUE(decrypted.untouched) << at;
-      EXPECT_EQ(decrypted.BoxTexts(), std::vector<std::string>{hostile::kParameterNotice}) << at;
+      EXPECT_EQ(decrypted.BoxTexts(), std::vector<std::string>{kParameterNotice}) << at;
     } else if (at < cipher.size()) {
       // Not UTF-8: it comes out of the conversion as "?", which is removed.
-      EXPECT_EQ(decrypted.delivered, plain) << at;
+      EXPECT_EQ(decrypted.delivered, kPlain) << at;
       EXPECT_TRUE(decrypted.BoxTexts().empty()) << at;
     } else {
       // Part of the key: another key.
-      EXPECT_NE(decrypted.delivered, plain) << at;
+      EXPECT_NE(decrypted.delivered, kPlain) << at;
       EXPECT_TRUE(decrypted.nothingPastNul) << at;
     }
   }
@@ -167,19 +191,19 @@ TEST_F(HostileInput, LoneLeadByteAtEveryPositionOfADecryption) {
 TEST_F(HostileInput, LoneLeadBytesAndBytesThatAreNotGbkInPlainText) {
   // Lead bytes without a proper second byte, and bytes no GBK character
   // starts with; each inserted everywhere into a short text.
-  const std::string base = "ab 12";
+  const std::string kBase = "ab 12";
   for (const char* odd : {"\x81", "\xFE", "\x80", "\xFF", "\x81\x7F", "\xA1\xFF"}) {
-    for (std::size_t at = 0; at <= base.size(); ++at) {
-      std::string text = base;
+    for (std::size_t at = 0; at <= kBase.size(); ++at) {
+      std::string text = kBase;
       text.insert(at, odd);
       // Direct exports: no re-encoding, so every byte comes back.
-      std::string cipher = plugin_.Encrypt(text, text);
-      EXPECT_EQ(plugin_.Decrypt(cipher, text), text);
+      std::string cipher = Encrypt(text, text);
+      EXPECT_EQ(Decrypt(cipher, text), text);
       if (EndsInLoneLeadByte(text)) {
         // It takes the comma after it: one piece, the notice.
         CallResult encrypted = Encryption(text + "," + kKey);
         EXPECT_TRUE(encrypted.untouched) << at;
-        EXPECT_EQ(encrypted.BoxTexts(), std::vector<std::string>{hostile::kParameterNotice}) << at;
+        EXPECT_EQ(encrypted.BoxTexts(), std::vector<std::string>{kParameterNotice}) << at;
         continue;
       }
       // Commands: exactly what the code pages make of it, trimmed.
@@ -193,17 +217,17 @@ TEST_F(HostileInput, LoneLeadBytesAndBytesThatAreNotGbkInPlainText) {
 TEST_F(HostileInput, EveryByteThroughTheDirectExports) {
   std::string everyByte;
   for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
-  EXPECT_EQ(plugin_.Decrypt(plugin_.Encrypt(everyByte, everyByte), everyByte), everyByte);
-  EXPECT_EQ(plugin_.Decrypt(plugin_.Encrypt(everyByte, ""), ""), everyByte);
+  EXPECT_EQ(Decrypt(Encrypt(everyByte, everyByte), everyByte), everyByte);
+  EXPECT_EQ(Decrypt(Encrypt(everyByte, ""), ""), everyByte);
 }
 
 TEST_F(HostileInput, CipherTextThatDeciphersToInvalidUtf8) {
   // Made with the bare cipher, so no byte-order mark and no conversion.
   const char* invalid[] = {"ok\xFFok", "\xC3(", "\xED\xA0\x80x", "\x80\x80", "ab\xF0\x9F", "\xFE\xFF"};
   for (const char* bytes : invalid) {
-    std::string cipher = plugin_.Encrypt(bytes, kKey);
+    std::string cipher = Encrypt(bytes, kKey);
     CallResult decrypted = Decryption(cipher + "," + kKey);
-    std::string expected = hostile::Recode(bytes, CP_UTF8, 936);
+    std::string expected = code_pages::Recode(bytes, CP_UTF8, code_pages::kGbk);
     EXPECT_EQ(decrypted.delivered, expected) << bytes;
     EXPECT_NE(expected.find('?'), std::string::npos) << "the platform marks the broken sequence";
     EXPECT_TRUE(decrypted.returnedBuffer) << bytes;
@@ -214,57 +238,29 @@ TEST_F(HostileInput, CipherTextThatDeciphersToInvalidUtf8) {
 // A GBK text of about the given size: Chinese characters, ASCII and a few
 // symbols, with no space at either end.
 std::string LargeGbkText(std::size_t size) {
-  static const std::string pattern = "\xB2\xE2\xCA\xD4text+/=\xC3\xDC\xD4\xBF 42,";
+  static const std::string kPattern = "\xB2\xE2\xCA\xD4text+/=\xC3\xDC\xD4\xBF 42,";
   std::string text;
-  while (text.size() + pattern.size() <= size) text += pattern;
+  while (text.size() + kPattern.size() <= size) text += kPattern;
   text.back() = '.';
   return text;
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 TEST_F(HostileInput, OneMebibyteThroughBothExportsAndBothCommands) {
-  double perByte[4][2] = {};
-  const char* names[4] = {"DES standard encrypt", "DES standard decrypt", "Encryption", "Decryption"};
-  // The first round warms the components up and is not counted.
-  const std::size_t sizes[3] = {1024, 1024, kMiB};
-  for (int round = 0; round < 3; ++round) {
-    const int s = round == 0 ? 0 : round - 1;
+  for (std::size_t size : {std::size_t{1024}, kMiB}) {
     // Commas would cut the command's text: the commands get it without.
-    std::string text = LargeGbkText(sizes[round]);
+    std::string text = LargeGbkText(size);
     std::string commandText = text;
     std::replace(commandText.begin(), commandText.end(), ',', ';');
-    auto start = std::chrono::steady_clock::now();
-    std::string cipher = plugin_.Encrypt(text, kKey);
-    double encrypt = SecondsSince(start);
-    start = std::chrono::steady_clock::now();
-    std::string back = plugin_.Decrypt(cipher, kKey);
-    double decrypt = SecondsSince(start);
-    ASSERT_TRUE(back == text) << "direct exports, " << text.size() << " bytes";
+    std::string cipher = Encrypt(text, kKey);
+    ASSERT_TRUE(Decrypt(cipher, kKey) == text) << "direct exports, " << text.size() << " bytes";
 
-    std::string parameters = commandText + "," + kKey;
-    CallResult encrypted = Encryption(parameters);
-    double encryption = encrypted.seconds;
+    CallResult encrypted = Encryption(commandText + "," + kKey);
     ASSERT_TRUE(encrypted.returnedBuffer);
     ASSERT_TRUE(encrypted.nothingPastNul) << "the buffer held what Encryption wrote";
-    ASSERT_TRUE(hostile::IsEscapedBase64(encrypted.delivered));
-    std::string decryptionParameters = hostile::Unescape(encrypted.delivered) + "," + kKey;
-    CallResult decrypted = Decryption(decryptionParameters);
-    double decryption = decrypted.seconds;
+    ASSERT_TRUE(IsEscapedBase64(encrypted.delivered));
+    CallResult decrypted = Decryption(Unescape(encrypted.delivered) + "," + kKey);
     ASSERT_TRUE(decrypted.delivered == commandText) << "commands, " << text.size() << " bytes";
-
-    double seconds[4] = {encrypt, decrypt, encryption, decryption};
-    for (int i = 0; i < 4 && round > 0; ++i) {
-      perByte[i][s] = seconds[i] / static_cast<double>(text.size());
-      std::printf("%s, %zu bytes: %.3f s, %.2f us a byte\n", names[i], text.size(), seconds[i],
-                  perByte[i][s] * 1e6);
-    }
   }
-  for (int i = 0; i < 4; ++i)
-    std::printf("%s: 1 MiB costs %.2f times the 1 KiB cost a byte\n", names[i],
-                perByte[i][1] / perByte[i][0]);
 }
 
 }  // namespace

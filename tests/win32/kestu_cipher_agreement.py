@@ -2,7 +2,7 @@
 """Byte-for-byte agreement between the plugin and the kestu-cipher tool.
 
   prepare --native TOOL --work DIR
-      Runs every case through the native tool (build/native/kestu-cipher) and
+      Runs every case through the native tool (the build machine's kestu-cipher) and
       writes DIR/cases.tsv for the Windows producer, which runs the same cases
       through Kestu.dll (its Encryption and Decryption commands, its two
       direct exports) and through the Windows build of the library.
@@ -16,13 +16,13 @@ Cipher texts for the "decipher" cases (plain texts no Encryption command can
 make, such as characters outside GBK) come from OpenSSL.
 """
 import argparse
-import base64
-import hashlib
 import os
 import subprocess
 import sys
 
-MARK = b"\xef\xbb\xbf"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
+import oracle  # noqa: E402
+from oracle import MARK, trimmed, unescape  # noqa: E402
 
 # (name, plain text, key): no ASCII comma, which the commands cut at.
 PAIRS = [
@@ -51,21 +51,8 @@ def gbk(text):
     return text.encode("gbk")
 
 
-def trimmed(text):
-    """What the Decryption command delivers: spaces and full-width spaces trimmed."""
-    return text.strip(" \u3000")
-
-
-def unescape(text):
-    return text.replace("%2B", "+").replace("%2F", "/").replace("%3D", "=")
-
-
 def openssl_encrypt(data, key):
-    derived = hashlib.md5(gbk(key)).hexdigest()[:8].encode().hex()
-    out = subprocess.run(
-        ["openssl", "enc", "-des-ecb", "-nosalt", "-K", derived, "-provider", "legacy", "-provider", "default"],
-        input=data, capture_output=True, check=True).stdout
-    return base64.b64encode(out).decode()
+    return oracle.encrypt_text(data, gbk(key)).decode("ascii")
 
 
 class Tool:
@@ -96,8 +83,8 @@ class Tool:
 def native_tools(path):
     """The native tool reading UTF-8, and reading GBK."""
     if not os.access(path, os.X_OK):
-        sys.exit("native kestu-cipher not found at %s: build the native preset first "
-                 "(scripts/test builds it before the win32 tests)" % path)
+        sys.exit("native kestu-cipher not found at %s: the win32 build makes it "
+                 "(target native-kestu-cipher)" % path)
     return Tool([path], "utf-8", "utf-8", "utf-8"), Tool([path], "gbk", "gbk", "gbk")
 
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/hex_text.h"
-#include "tests/win32/plugin_under_test.h"
+#include "tests/support/hex_text.h"
+#include "tests/win32/plugin_call.h"
 #include "kestu_cipher/kestu_cipher.h"
 
 namespace {
@@ -39,52 +39,26 @@ std::vector<std::string> Fields(const std::string& line) {
   return fields;
 }
 
-class Plugin {
- public:
-  // The plugin beside this program, its commands found by name as a host
-  // finds them.
-  bool Load() {
-    if (!plugin_.Loaded()) return false;
-    encryption_ = HandlerNamed("Encryption");
-    decryption_ = HandlerNamed("Decryption");
-    return encryption_ && decryption_;
-  }
+using plugin_under_test::DirectDecrypt;
+using plugin_under_test::DirectEncrypt;
+using plugin_under_test::Plugin;
 
-  // The script's Encryption(a,b) / Decryption(a,b). An empty key is reached
-  // only with a third piece after it.
-  std::string Encryption(const std::string& text, const std::string& key) {
-    return Command(encryption_, text, key);
-  }
-  std::string Decryption(const std::string& text, const std::string& key) {
-    return Command(decryption_, text, key);
-  }
+// Set by a call that showed a box or wrote past its result's NUL: the run fails.
+bool failed = false;
 
-  std::string DirectEncrypt(const std::string& text, const std::string& key) {
-    const char* result = plugin_.encrypt(text.c_str(), key.c_str());
-    return result ? result : "";
+// The script's Encryption(a,b) / Decryption(a,b) through the command found
+// by name, as a host finds it. An empty key is reached only with a third
+// piece after it.
+std::string Command(const Plugin& plugin, const char* name, const std::string& text, const std::string& key) {
+  const plugin_under_test::CommandRecord* record = plugin.RecordNamed(name);
+  plugin_under_test::CallResult call =
+      plugin_under_test::Call(record->handler, text + "," + key + (key.empty() ? ",x" : ""));
+  if (!call.boxes.empty() || call.returnedOther || !call.nothingPastNul) {
+    std::cerr << name << " showed a box, returned a stray address or wrote past its NUL\n";
+    failed = true;
   }
-  std::string DirectDecrypt(const std::string& text, const std::string& key) {
-    const char* result = plugin_.decrypt(text.c_str(), key.c_str());
-    return result ? result : "";
-  }
-
- private:
-  plugin_under_test::Handler HandlerNamed(const char* name) const {
-    const plugin_under_test::CommandRecord* record = plugin_.RecordNamed(name);
-    return record ? record->handler : nullptr;
-  }
-
-  std::string Command(plugin_under_test::Handler handler, const std::string& text, const std::string& key) {
-    std::string parameters = text + "," + key + (key.empty() ? ",x" : "");
-    std::vector<char> buffer(8 * parameters.size() + 4096, '\0');
-    handler(parameters.c_str(), buffer.data());
-    return buffer.data();
-  }
-
-  plugin_under_test::Plugin plugin_;
-  plugin_under_test::Handler encryption_ = nullptr;
-  plugin_under_test::Handler decryption_ = nullptr;
-};
+  return call.delivered;
+}
 
 // The companion library on GBK texts; a failure reads as "!" and its status.
 std::string Library(bool encrypt, kestu_cipher_form form, const std::string& text, const std::string& key) {
@@ -106,7 +80,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   Plugin plugin;
-  if (!plugin.Load()) {
+  if (!plugin.Loaded() || !plugin.RecordNamed("Encryption") || !plugin.RecordNamed("Decryption")) {
     std::cerr << "cannot load Kestu.dll or find its commands and exports\n";
     return 1;
   }
@@ -123,16 +97,17 @@ int main(int argc, char** argv) {
       std::string key = FromHex(f[2]), text = FromHex(f[3]);
       const std::string& commandCipher = f[4];
       const std::string& rawCipher = f[5];
-      results << "pair\t" << f[1] << '\t' << plugin.Encryption(text, key) << '\t'
-              << plugin.DirectEncrypt(text, key) << '\t' << ToHex(plugin.Decryption(commandCipher, key))
-              << '\t' << ToHex(plugin.DirectDecrypt(rawCipher, key)) << '\t'
+      results << "pair\t" << f[1] << '\t' << Command(plugin, "Encryption", text, key) << '\t'
+              << DirectEncrypt(plugin, text, key) << '\t'
+              << ToHex(Command(plugin, "Decryption", commandCipher, key)) << '\t'
+              << ToHex(DirectDecrypt(plugin, rawCipher, key)) << '\t'
               << Library(true, KESTU_CIPHER_FORM_COMMAND, text, key) << '\t'
               << Library(true, KESTU_CIPHER_FORM_RAW, text, key) << '\t'
               << Library(false, KESTU_CIPHER_FORM_COMMAND, commandCipher, key) << '\t'
               << Library(false, KESTU_CIPHER_FORM_RAW, rawCipher, key) << '\n';
     } else if (f.size() == 4 && f[0] == "decipher") {
       std::string key = FromHex(f[2]);
-      results << "decipher\t" << f[1] << '\t' << ToHex(plugin.Decryption(f[3], key)) << '\t'
+      results << "decipher\t" << f[1] << '\t' << ToHex(Command(plugin, "Decryption", f[3], key)) << '\t'
               << Library(false, KESTU_CIPHER_FORM_COMMAND, f[3], key) << '\n';
     } else {
       std::cerr << "malformed case row: " << line << "\n";
@@ -146,5 +121,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << rows << " cases run through the plugin and the library\n";
-  return 0;
+  return failed ? 1 : 0;
 }

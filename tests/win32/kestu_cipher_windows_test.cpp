@@ -31,19 +31,19 @@ const std::string kKeyGbk = "\xC3\xDC\xD4\xBF";
 
 TEST(CompanionCipherOnWindows, GivesThePluginsCipherTextsToUtf8Callers) {
   // What Encryption("你好，世界","密钥") and DES标准加密 deliver in the plugin.
-  const std::string command = "fLboFLvgi5ej2VxYdiH4qQLoPJZHuxgm";
-  const std::string raw = "Mfk8rcut39xyFaykpcFeig==";
+  const std::string kCommand = "fLboFLvgi5ej2VxYdiH4qQLoPJZHuxgm";
+  const std::string kRaw = "Mfk8rcut39xyFaykpcFeig==";
   auto utf8 = KESTU_CIPHER_ENCODING_UTF8;
   auto gbk = KESTU_CIPHER_ENCODING_GBK;
   EXPECT_EQ(CallLibrary(kestu_cipher_encrypt, KESTU_CIPHER_FORM_COMMAND, utf8, kGreetingUtf8, kKeyUtf8).text,
-            command);
+            kCommand);
   EXPECT_EQ(CallLibrary(kestu_cipher_encrypt, KESTU_CIPHER_FORM_RAW, utf8, kGreetingUtf8, kKeyUtf8).text,
-            raw);
-  EXPECT_EQ(CallLibrary(kestu_cipher_decrypt, KESTU_CIPHER_FORM_COMMAND, utf8, command, kKeyUtf8).text,
+            kRaw);
+  EXPECT_EQ(CallLibrary(kestu_cipher_decrypt, KESTU_CIPHER_FORM_COMMAND, utf8, kCommand, kKeyUtf8).text,
             kGreetingUtf8);
-  EXPECT_EQ(CallLibrary(kestu_cipher_decrypt, KESTU_CIPHER_FORM_RAW, utf8, raw, kKeyUtf8).text,
+  EXPECT_EQ(CallLibrary(kestu_cipher_decrypt, KESTU_CIPHER_FORM_RAW, utf8, kRaw, kKeyUtf8).text,
             kGreetingUtf8);
-  EXPECT_EQ(CallLibrary(kestu_cipher_decrypt, KESTU_CIPHER_FORM_RAW, gbk, raw, kKeyGbk).text, kGreetingGbk);
+  EXPECT_EQ(CallLibrary(kestu_cipher_decrypt, KESTU_CIPHER_FORM_RAW, gbk, kRaw, kKeyGbk).text, kGreetingGbk);
 }
 
 TEST(CompanionCipherOnWindows, RefusesWhatTheNativeBuildRefuses) {

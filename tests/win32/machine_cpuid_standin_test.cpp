@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/win32/hex_text.h"
-#include "tests/win32/machine_plugin.h"
+#include "tests/support/hex_text.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
-using machine_test::Delivery;
-using machine_test::Plugin;
+using plugin_under_test::CallResult;
+using plugin_under_test::Handler;
+using plugin_under_test::Plugin;
 
 // A string argument as the stand-in logs it: VT_BSTR (8) and its ANSI bytes.
 std::string StringArgument(const std::string& text) { return "8:" + hex_text::ToUpperHex(text); }
@@ -66,8 +67,10 @@ class ScriptStandIn : public ::testing::Test {
   void Reload() {
     plugin_.reset();
     ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr) << "the plugin stayed loaded";
-    plugin_ = std::make_unique<Plugin>("Orvak_GetCpuId");
+    plugin_ = std::make_unique<Plugin>();
     ASSERT_TRUE(plugin_->Loaded());
+    handler_ = plugin_->Export<Handler>("Orvak_GetCpuId");
+    ASSERT_NE(handler_, nullptr);
   }
 
   // What the next created object answers to "Run".
@@ -76,7 +79,7 @@ class ScriptStandIn : public ::testing::Test {
   }
   void AnswerText(const std::string& text) { Answer("text:" + hex_text::ToUpperHex(text)); }
 
-  Delivery Call() { return plugin_->Call(); }
+  CallResult Call() { return plugin_under_test::Call(handler_, "ignored"); }
 
   // The log lines since the last look; no object may outlive a call.
   std::vector<std::string> TakeLog() {
@@ -98,6 +101,7 @@ class ScriptStandIn : public ::testing::Test {
 
   std::string log_;
   std::unique_ptr<Plugin> plugin_;
+  Handler handler_ = nullptr;
   bool answer_refused_ = false;
 };
 
@@ -109,18 +113,18 @@ TEST_F(ScriptStandIn, TheScriptIs240BytesOfEightLines) {
 
 TEST_F(ScriptStandIn, AQueryRunsTheScriptInVBScriptAndAFilledCacheMakesNoComCall) {
   AnswerText("178BFBFD00A00F11");
-  Delivery first = Call();
-  EXPECT_EQ(first.returned, first.buffer);
-  EXPECT_EQ(first.text, "178BFBFD00A00F11");
-  EXPECT_TRUE(first.untouchedBeyond);
+  CallResult first = Call();
+  EXPECT_TRUE(first.returnedBuffer);
+  EXPECT_EQ(first.delivered, "178BFBFD00A00F11");
+  EXPECT_TRUE(first.nothingPastNul);
   EXPECT_EQ(TakeLog(), OneQuery());
 
   // Whatever a new object would answer, the cache serves without one.
   Answer("fail");
   for (int call = 0; call < 2; ++call) {
-    Delivery later = Call();
-    EXPECT_EQ(later.returned, later.buffer);
-    EXPECT_EQ(later.text, "178BFBFD00A00F11");
+    CallResult later = Call();
+    EXPECT_TRUE(later.returnedBuffer);
+    EXPECT_EQ(later.delivered, "178BFBFD00A00F11");
     EXPECT_EQ(TakeLog(), std::vector<std::string>{});
   }
 }
@@ -128,10 +132,10 @@ TEST_F(ScriptStandIn, AQueryRunsTheScriptInVBScriptAndAFilledCacheMakesNoComCall
 TEST_F(ScriptStandIn, ARunThatInsistsOnItsParameterArrayGetsAnEmptyOne) {
   SetEnvironmentVariableA("KESTU_SCRIPT_STANDIN_RUN", "needs-parameters");
   AnswerText("BFEBFBFF000906EA");
-  Delivery delivery = Call();
+  CallResult delivery = Call();
   SetEnvironmentVariableA("KESTU_SCRIPT_STANDIN_RUN", nullptr);
-  EXPECT_EQ(delivery.returned, delivery.buffer);
-  EXPECT_EQ(delivery.text, "BFEBFBFF000906EA");
+  EXPECT_TRUE(delivery.returnedBuffer);
+  EXPECT_EQ(delivery.delivered, "BFEBFBFF000906EA");
   std::vector<std::string> expected = OneQuery();
   // VT_BYREF | VT_ARRAY | VT_VARIANT (0x600C) after the refused first try.
   expected.insert(expected.end() - 1, "call Run 2 " + StringArgument("Getcpuid") + " 24588:");
@@ -163,10 +167,10 @@ TEST_F(ScriptStandIn, AnyNonEmptyAnswerIsCachedAsItCameAndDeliveredTrimmed) {
     TakeLog();
     Answer(c.answer);
     for (int call = 0; call < 3; ++call) {
-      Delivery delivery = Call();
-      EXPECT_EQ(delivery.returned, delivery.buffer) << "call " << call;
-      EXPECT_EQ(delivery.text, c.delivered) << "call " << call;
-      EXPECT_TRUE(delivery.untouchedBeyond);
+      CallResult delivery = Call();
+      EXPECT_TRUE(delivery.returnedBuffer) << "call " << call;
+      EXPECT_EQ(delivery.delivered, c.delivered) << "call " << call;
+      EXPECT_TRUE(delivery.nothingPastNul);
       std::vector<std::string> log = TakeLog();
       EXPECT_EQ(std::count(log.begin(), log.end(), "create"), call == 0 ? 1 : 0) << "call " << call;
     }
@@ -182,10 +186,10 @@ TEST_F(ScriptStandIn, AnEmptyAnswerIsNotCachedAndTheNextCallCreatesTheComponentA
     answer_refused_ = std::string(answer) == "refuse";
     Answer(answer);
     for (int call = 0; call < 2; ++call) {
-      Delivery delivery = Call();
+      CallResult delivery = Call();
       EXPECT_EQ(delivery.returned, nullptr);
-      EXPECT_EQ(delivery.text, "");
-      EXPECT_TRUE(delivery.untouchedBeyond) << "more than one NUL written";
+      EXPECT_EQ(delivery.delivered, "");
+      EXPECT_TRUE(delivery.nothingPastNul) << "more than one NUL written";
       std::vector<std::string> log = TakeLog();
       if (answer_refused_) {
         EXPECT_EQ(log, std::vector<std::string>{"create"}) << "members called without an object";
@@ -195,9 +199,9 @@ TEST_F(ScriptStandIn, AnEmptyAnswerIsNotCachedAndTheNextCallCreatesTheComponentA
     }
     answer_refused_ = false;
     AnswerText("ID7");
-    Delivery recovered = Call();
-    EXPECT_EQ(recovered.returned, recovered.buffer);
-    EXPECT_EQ(recovered.text, "ID7");
+    CallResult recovered = Call();
+    EXPECT_TRUE(recovered.returnedBuffer);
+    EXPECT_EQ(recovered.delivered, "ID7");
     EXPECT_EQ(TakeLog(), OneQuery());
   }
 }

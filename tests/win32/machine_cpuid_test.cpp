@@ -7,12 +7,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine_plugin.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
-using machine_test::Delivery;
-using machine_test::Plugin;
+using plugin_under_test::CallResult;
+using plugin_under_test::Handler;
+using plugin_under_test::Plugin;
+
+// "取CpuID()" through its export, as a host calls it.
+CallResult CallCpuId(const Plugin& plugin) {
+  return plugin_under_test::Call(plugin.Export<Handler>("Orvak_GetCpuId"), "ignored");
+}
 
 // What the processor says of itself: CPUID leaf 1, EDX then EAX.
 std::string ProcessorSignature() {
@@ -26,31 +32,32 @@ std::string ProcessorSignature() {
 TEST(RealScriptControl, DeliversTheIdentifierTheProcessorReports) {
   std::string expected = ProcessorSignature();
   ASSERT_EQ(expected.size(), 16u);
-  Plugin plugin("Orvak_GetCpuId");
-  ASSERT_TRUE(plugin.Loaded());
+  Plugin plugin;
+  ASSERT_TRUE(plugin.Loaded() && plugin.Export<Handler>("Orvak_GetCpuId"));
   for (int call = 0; call < 2; ++call) {
-    Delivery delivery = plugin.Call();
-    EXPECT_EQ(delivery.returned, delivery.buffer) << "call " << call;
-    EXPECT_EQ(delivery.text, expected) << "call " << call;
-    EXPECT_TRUE(delivery.untouchedBeyond);
+    CallResult delivery = CallCpuId(plugin);
+    EXPECT_TRUE(delivery.returnedBuffer) << "call " << call;
+    EXPECT_EQ(delivery.delivered, expected) << "call " << call;
+    EXPECT_TRUE(delivery.nothingPastNul);
   }
 }
 
 // Runs under WINEDLLOVERRIDES=msscript.ocx=d, followed by a run of the
-// suite above without it (machine.cmake): Wine takes the override from the
-// Unix environment, so a child of this process could not drop it.
+// suite above without it (machine-cpuid-disabled-test): Wine takes the
+// override from the Unix environment, so a child of this process could not
+// drop it.
 TEST(DisabledScriptControl, DeliversOneNulAndZeroOnEveryCall) {
   const char* overrides = std::getenv("WINEDLLOVERRIDES");
   if (!overrides || std::string(overrides).find("msscript.ocx=d") == std::string::npos)
     GTEST_SKIP() << "needs WINEDLLOVERRIDES with msscript.ocx=d";
-  Plugin plugin("Orvak_GetCpuId");
-  ASSERT_TRUE(plugin.Loaded());
+  Plugin plugin;
+  ASSERT_TRUE(plugin.Loaded() && plugin.Export<Handler>("Orvak_GetCpuId"));
   // Nothing is cached, so each call tries again, and fails again.
   for (int call = 0; call < 2; ++call) {
-    Delivery delivery = plugin.Call();
+    CallResult delivery = CallCpuId(plugin);
     EXPECT_EQ(delivery.returned, nullptr) << "call " << call;
-    EXPECT_EQ(delivery.text, "") << "call " << call;
-    EXPECT_TRUE(delivery.untouchedBeyond) << "more than one NUL written";
+    EXPECT_EQ(delivery.delivered, "") << "call " << call;
+    EXPECT_TRUE(delivery.nothingPastNul) << "more than one NUL written";
   }
 }
 

@@ -6,18 +6,11 @@
 #include <vector>
 
 #include "commands/file_digest.h"
+#include "tests/win32/code_pages.h"
 
 namespace {
 
 constexpr char kDigestOfNothing[] = "d41d8cd98f00b204e9800998ecf8427e";
-
-std::wstring Wide(const std::string& ansi) {
-  std::wstring wide(ansi.size(), L'\0');
-  int length = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(),
-                                   static_cast<int>(wide.size()));
-  wide.resize(static_cast<std::size_t>(length));
-  return wide;
-}
 
 class FileDigest : public ::testing::Test {
  protected:
@@ -109,10 +102,10 @@ TEST_F(FileDigest, APathBeyondMaxPathIsReadWhole) {
   while (path.size() < 400) {
     path += "\\" + std::string(50, 'd');
     folders.push_back(path);
-    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + Wide(path)).c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + code_pages::Widen(path)).c_str(), nullptr)) << GetLastError();
   }
   path += "\\content.bin";
-  std::wstring longFile = L"\\\\?\\" + Wide(path);
+  std::wstring longFile = L"\\\\?\\" + code_pages::Widen(path);
   HANDLE file =
       CreateFileW(longFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -124,7 +117,7 @@ TEST_F(FileDigest, APathBeyondMaxPathIsReadWhole) {
 
   DeleteFileW(longFile.c_str());
   for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-    RemoveDirectoryW((L"\\\\?\\" + Wide(*it)).c_str());
+    RemoveDirectoryW((L"\\\\?\\" + code_pages::Widen(*it)).c_str());
 }
 
 }  // namespace

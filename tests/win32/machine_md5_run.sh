@@ -30,7 +30,7 @@ copy_to() {
 }
 
 # The first run made the prefix; map a free drive letter in it.
-prefix=${KESTU_WINEPREFIX:-$root/build/wine-prefix}
+prefix=$("$run" --prefix)
 for letter in k l m n o p q r s t u v w x y; do
   if [ ! -e "$prefix/dosdevices/$letter:" ] && [ ! -L "$prefix/dosdevices/$letter:" ]; then
     drive=$prefix/dosdevices/$letter:

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine_plugin.h"
+#include "tests/win32/code_pages.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
@@ -19,15 +20,20 @@ std::string OwnPath() {
   return path;
 }
 
-using machine_test::Delivery;
-using machine_test::Plugin;
+using plugin_under_test::CallResult;
+using plugin_under_test::Handler;
 
 class OwnFileDigest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(plugin_.Loaded()); }
-  Delivery Call() { return plugin_.Call(); }
+  void SetUp() override {
+    ASSERT_TRUE(plugin_.Loaded());
+    handler_ = plugin_.Export<Handler>("Orvak_FileMD5");
+    ASSERT_NE(handler_, nullptr);
+  }
+  CallResult Call() { return plugin_under_test::Call(handler_, "ignored"); }
 
-  Plugin plugin_{"Orvak_FileMD5"};
+  plugin_under_test::Plugin plugin_;
+  Handler handler_ = nullptr;
 };
 
 TEST_F(OwnFileDigest, IsTheMd5OfTheHostExecutable) {
@@ -38,10 +44,10 @@ TEST_F(OwnFileDigest, IsTheMd5OfTheHostExecutable) {
   }
   std::printf("host path (%u bytes): %s\n", static_cast<unsigned>(OwnPath().size()), OwnPath().c_str());
   for (int call = 0; call < 2; ++call) {
-    Delivery delivery = Call();
-    EXPECT_EQ(delivery.returned, delivery.buffer);
-    EXPECT_EQ(delivery.text, expected);
-    EXPECT_TRUE(delivery.untouchedBeyond);
+    CallResult delivery = Call();
+    EXPECT_TRUE(delivery.returnedBuffer);
+    EXPECT_EQ(delivery.delivered, expected);
+    EXPECT_TRUE(delivery.nothingPastNul);
   }
 }
 
@@ -62,13 +68,7 @@ class MovedAway {
   }
 
  private:
-  static std::wstring LongForm(const std::string& path) {
-    std::wstring wide(path.size(), L'\0');
-    int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(),
-                                     static_cast<int>(wide.size()));
-    wide.resize(static_cast<std::size_t>(length));
-    return L"\\\\?\\" + wide;
-  }
+  static std::wstring LongForm(const std::string& path) { return L"\\\\?\\" + code_pages::Widen(path); }
 
   std::wstring path_, moved_;
   bool done_;
@@ -76,17 +76,17 @@ class MovedAway {
 };
 
 TEST_F(OwnFileDigest, AMissingHostExecutableGivesTheEmptyTextAndZero) {
-  Delivery before = Call();
-  ASSERT_EQ(before.text.size(), 32u);
+  CallResult before = Call();
+  ASSERT_EQ(before.delivered.size(), 32u);
   MovedAway away(OwnPath());
   ASSERT_TRUE(away.Done()) << "cannot rename " << OwnPath() << ": error " << away.Error();
-  Delivery missing = Call();
+  CallResult missing = Call();
   EXPECT_EQ(missing.returned, nullptr);
-  EXPECT_EQ(missing.text, "");
-  EXPECT_TRUE(missing.untouchedBeyond) << "more than one NUL written";
+  EXPECT_EQ(missing.delivered, "");
+  EXPECT_TRUE(missing.nothingPastNul) << "more than one NUL written";
   away.Restore();
   ASSERT_FALSE(away.Done()) << "could not move the program back";
-  EXPECT_EQ(Call().text, before.text);
+  EXPECT_EQ(Call().delivered, before.delivered);
 }
 
 }  // namespace

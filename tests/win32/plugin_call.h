@@ -1,22 +1,21 @@
 #pragma once
-// One command handler call as the host makes it, into a result buffer
-// prefilled with a guard byte, every message box it shows recorded and
-// closed with OK, so a test sees exactly what was written and shown.
+// The Windows tests' one way of calling the plugin: a command handler called
+// as the host calls it, into a result buffer prefilled with kFill, every
+// message box it shows recorded and closed with OK, so a test sees exactly
+// what was written and shown; and the direct cipher exports on texts.
 // Programs using it link kestu_box_watcher.
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "tests/support/box-watcher/box_watcher.h"
 #include "tests/win32/plugin_under_test.h"
-#include "tools/plugin-host/box_watcher.h"
 
 namespace plugin_under_test {
-
-inline constexpr char kFill = '\x5A';
 
 struct CallResult {
   char* returned = nullptr;
@@ -26,7 +25,6 @@ struct CallResult {
   bool untouched = false;       // the buffer still holds only the fill
   bool nothingPastNul = false;  // nothing written after the NUL
   std::vector<SeenBox> boxes;
-  double seconds = 0;  // the handler's own time, without the box watcher's
 
   std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -35,8 +33,19 @@ struct CallResult {
   }
 };
 
-// A null parameterText passes a null address.
-inline CallResult CallWatchingBoxes(Handler handler, const char* parameterText, std::size_t bufferSize) {
+// Room for whatever a command can deliver for a parameter text of this many
+// bytes, and 64 KiB more that must stay untouched. The longest result is
+// Encryption's: the text as UTF-8 (at most 3 bytes for 2, plus the
+// byte-order mark), padded to whole blocks, as Base64, every character
+// possibly escaped into three.
+inline std::size_t ResultRoom(std::size_t parameterBytes) {
+  std::size_t utf8 = parameterBytes * 3 / 2 + 3 + 8;
+  return (utf8 + 2) / 3 * 4 * 3 + (1 << 16);
+}
+
+// One handler call with a buffer of bufferSize bytes; a null parameterText
+// passes a null address.
+inline CallResult Call(Handler handler, const char* parameterText, std::size_t bufferSize) {
   std::vector<char> buffer(bufferSize, kFill);
   CallResult result;
   std::mutex boxesLock;
@@ -45,9 +54,7 @@ inline CallResult CallWatchingBoxes(Handler handler, const char* parameterText, 
       std::lock_guard<std::mutex> hold(boxesLock);
       result.boxes.push_back(box);
     });
-    auto start = std::chrono::steady_clock::now();
     result.returned = handler(parameterText, buffer.data());
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   result.returnedBuffer = result.returned == buffer.data();
   result.returnedOther = result.returned != nullptr && !result.returnedBuffer;
@@ -58,6 +65,23 @@ inline CallResult CallWatchingBoxes(Handler handler, const char* parameterText, 
     result.nothingPastNul = std::all_of(nul + 1, buffer.end(), [](char c) { return c == kFill; });
   }
   return result;
+}
+inline CallResult Call(Handler handler, const char* parameterText) {
+  return Call(handler, parameterText, ResultRoom(parameterText ? std::strlen(parameterText) : 0));
+}
+inline CallResult Call(Handler handler, const std::string& parameterText) {
+  return Call(handler, parameterText.c_str(), ResultRoom(parameterText.size()));
+}
+
+// A direct export's result as a text: a null address reads as empty.
+inline std::string TextOf(const char* result) { return result ? result : ""; }
+
+// "DES标准加密" and "DES标准解密" of the plugin on exactly these bytes.
+inline std::string DirectEncrypt(const Plugin& plugin, const std::string& text, const std::string& key) {
+  return TextOf(plugin.encrypt(text.c_str(), key.c_str()));
+}
+inline std::string DirectDecrypt(const Plugin& plugin, const std::string& text, const std::string& key) {
+  return TextOf(plugin.decrypt(text.c_str(), key.c_str()));
 }
 
 }  // namespace plugin_under_test

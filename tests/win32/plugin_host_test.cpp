@@ -6,11 +6,15 @@
 #include <string>
 
 #include "host/messages.h"
-#include "tests/win32/hex_text.h"
-#include "tests/win32/spine_child_process.h"
-#include "tests/win32/url_escapes.h"
+#include "tests/support/escaped_base64.h"
+#include "tests/support/hex_text.h"
+#include "tests/win32/child_process.h"
+#include "tests/win32/code_pages.h"
 
 namespace {
+
+// GBK as plugin-host prints it for a file or pipe: UTF-8.
+using code_pages::GbkToUtf8;
 
 // "取系统时间()", "取系统时间"
 constexpr char kDateCallForm[] = "\xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4()";
@@ -231,7 +235,7 @@ TEST(PluginHost, ParameterFileCarriesTextsLongerThanACommandLine) {
   ParameterFile plain(text + ",key");
   ChildRun sealed = Host("--text-only " + plain.Option() + " call Encryption");
   ASSERT_EQ(sealed.exitCode, 0u) << sealed.errors;
-  std::string cipherText = url_escapes::Undo(FirstLine(sealed.output));
+  std::string cipherText = escaped_base64::Unescape(FirstLine(sealed.output));
   ASSERT_GT(cipherText.size(), 60000u);
 
   ParameterFile cipher(cipherText + ",key");

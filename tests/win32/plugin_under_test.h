@@ -26,6 +26,19 @@ struct CommandRecord {
 static_assert(sizeof(CommandRecord) == 16);
 using CommandExport = CommandRecord**(__stdcall*)(std::int32_t index);
 
+// Where each command stands in the table GetCommand reads from.
+enum CommandIndex : std::int32_t {
+  kEncryptionIndex = 0,
+  kDecryptionIndex = 1,
+  kDateIndex = 2,
+  kCpuIdIndex = 3,
+  kFileMd5Index = 4,
+};
+
+// What every result buffer holds before a call, so a test sees exactly
+// which bytes a handler wrote.
+inline constexpr char kFill = '\x5A';
+
 // "DES标准加密" and "DES标准解密" as GBK bytes.
 inline constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
 inline constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";

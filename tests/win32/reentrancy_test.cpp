@@ -9,11 +9,18 @@
 #include <functional>
 #include <string>
 
-#include "tests/win32/hostile_plugin.h"
+#include "tests/support/escaped_base64.h"
+#include "tests/win32/load_cycles.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
-using hostile::Plugin;
+using plugin_under_test::Call;
+using plugin_under_test::DirectDecrypt;
+using plugin_under_test::DirectEncrypt;
+using plugin_under_test::kDecryptionIndex;
+using plugin_under_test::kEncryptionIndex;
+using plugin_under_test::Plugin;
 
 constexpr UINT kCallBack = WM_APP + 1;
 constexpr char kKey[] = "\xC3\xDC\xD4\xBF";  // "密钥"
@@ -62,38 +69,54 @@ class CallBackWindow {
 class Reentrancy : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(plugin_.Loaded());
+    ASSERT_TRUE(plugin_.Loaded() && plugin_.HandlerOf(kEncryptionIndex) &&
+                plugin_.HandlerOf(kDecryptionIndex));
     ASSERT_TRUE(window_.Handle());
-    outerCipher_ = plugin_.Encrypt(outerPlain_, kKey);
-    innerCipher_ = plugin_.Encrypt(innerPlain_, kKey);
+    outerCipher_ = Encrypt(kOuterPlain);
+    innerCipher_ = Encrypt(kInnerPlain);
+  }
+
+  // The direct exports under kKey, and the raw export for a call whose
+  // result is read while the handler still runs.
+  std::string Encrypt(const std::string& text) const { return DirectEncrypt(plugin_, text, kKey); }
+  std::string Decrypt(const std::string& text) const { return DirectDecrypt(plugin_, text, kKey); }
+  const char* RawDecrypt(const std::string& text) const { return plugin_.decrypt(text.c_str(), kKey); }
+
+  // The two commands with a 4096-byte buffer.
+  std::string Encryption(const std::string& parameters) const {
+    return Call(plugin_.HandlerOf(kEncryptionIndex), parameters.c_str(), 4096).delivered;
+  }
+  std::string Decryption(const std::string& parameters) const {
+    return Call(plugin_.HandlerOf(kDecryptionIndex), parameters.c_str(), 4096).delivered;
   }
 
   // The Decryption command's parameters for a plain text: Encryption's
   // result, unescaped, and the key.
-  std::string DecryptionParameters(const std::string& plain) {
-    auto encrypted = Plugin::Call(plugin_.Encryption(), plain + "," + kKey, 4096);
-    return hostile::Unescape(encrypted.delivered) + "," + kKey;
+  std::string DecryptionParameters(const std::string& plain) const {
+    return escaped_base64::Unescape(Encryption(plain + "," + kKey)) + "," + kKey;
   }
+
+  static inline const std::string kOuterPlain =
+      "outer \xB2\xE2\xCA\xD4 text long enough for many groups";  // "测试"
+  static inline const std::string kInnerPlain = "inner";
 
   Plugin plugin_;
   CallBackWindow window_;
-  const std::string outerPlain_ = "outer \xB2\xE2\xCA\xD4 text long enough for many groups";  // "测试"
-  const std::string innerPlain_ = "inner";
   std::string outerCipher_, innerCipher_;
 };
 
 TEST_F(Reentrancy, DirectDecryptFromInsideADirectDecrypt) {
   std::string innerSeen;
   window_.PostCall([&] {
-    const char* inner = plugin_.RawDecrypt()(innerCipher_.c_str(), kKey);
+    const char* inner = RawDecrypt(innerCipher_);
     // Valid for as long as the handler runs.
     innerSeen = inner ? inner : "";
   });
-  const char* outer = plugin_.RawDecrypt()(outerCipher_.c_str(), kKey);
+  const char* outer = RawDecrypt(outerCipher_);
   EXPECT_EQ(window_.Runs(), 1) << "the decoder dispatched the waiting message";
-  EXPECT_EQ(innerSeen, innerPlain_);
+  EXPECT_EQ(innerSeen, kInnerPlain);
   ASSERT_NE(outer, nullptr);
-  EXPECT_EQ(std::string(outer), outerPlain_);
+  EXPECT_EQ(std::string(outer), kOuterPlain);
 }
 
 TEST_F(Reentrancy, NestedThreeDeep) {
@@ -101,8 +124,8 @@ TEST_F(Reentrancy, NestedThreeDeep) {
   std::string seen[3];
   std::function<void(int)> level = [&](int depth) {
     if (depth + 1 < 3) window_.PostCall([&, depth] { level(depth + 1); });
-    const std::string cipher = plugin_.Encrypt("level " + std::to_string(depth), kKey);
-    const char* result = plugin_.RawDecrypt()(cipher.c_str(), kKey);
+    const std::string cipher = Encrypt("level " + std::to_string(depth));
+    const char* result = RawDecrypt(cipher);
     seen[depth] = result ? result : "";
   };
   level(0);
@@ -111,65 +134,48 @@ TEST_F(Reentrancy, NestedThreeDeep) {
 }
 
 TEST_F(Reentrancy, EveryEntryFromInsideBothDecryptions) {
-  const std::string innerParameters = DecryptionParameters(innerPlain_);
-  const std::string outerParameters = DecryptionParameters(outerPlain_);
+  const std::string innerParameters = DecryptionParameters(kInnerPlain);
+  const std::string outerParameters = DecryptionParameters(kOuterPlain);
   struct Inner {
     const char* name;
     std::function<std::string()> call;
     std::string expected;
   };
   const std::string innerBareCipher = innerCipher_;
-  const std::string expectedEncryption =
-      Plugin::Call(plugin_.Encryption(), innerPlain_ + "," + kKey, 4096).delivered;
+  const std::string expectedEncryption = Encryption(kInnerPlain + "," + kKey);
   const Inner inners[] = {
-      {"DES standard decrypt", [&] { return plugin_.Decrypt(innerCipher_, kKey); }, innerPlain_},
-      {"DES standard encrypt", [&] { return plugin_.Encrypt(innerPlain_, kKey); }, innerBareCipher},
-      {"Decryption", [&] { return Plugin::Call(plugin_.Decryption(), innerParameters, 4096).delivered; },
-       innerPlain_},
-      {"Encryption",
-       [&] { return Plugin::Call(plugin_.Encryption(), innerPlain_ + "," + kKey, 4096).delivered; },
-       expectedEncryption},
+      {"DES standard decrypt", [&] { return Decrypt(innerCipher_); }, kInnerPlain},
+      {"DES standard encrypt", [&] { return Encrypt(kInnerPlain); }, innerBareCipher},
+      {"Decryption", [&] { return Decryption(innerParameters); }, kInnerPlain},
+      {"Encryption", [&] { return Encryption(kInnerPlain + "," + kKey); }, expectedEncryption},
   };
   for (const auto& inner : inners) {
     for (bool outerIsCommand : {false, true}) {
       std::string innerSeen;
       int runsBefore = window_.Runs();
       window_.PostCall([&] { innerSeen = inner.call(); });
-      std::string outer = outerIsCommand ? Plugin::Call(plugin_.Decryption(), outerParameters, 4096).delivered
-                                         : plugin_.Decrypt(outerCipher_, kKey);
+      std::string outer = outerIsCommand ? Decryption(outerParameters) : Decrypt(outerCipher_);
       const char* where = outerIsCommand ? "inside Decryption" : "inside DES standard decrypt";
       EXPECT_EQ(window_.Runs(), runsBefore + 1) << inner.name << " " << where;
       EXPECT_EQ(innerSeen, inner.expected) << inner.name << " " << where;
-      EXPECT_EQ(outer, outerPlain_) << inner.name << " " << where;
+      EXPECT_EQ(outer, kOuterPlain) << inner.name << " " << where;
     }
   }
-}
-
-// Committed private pages of the process (Wine leaves PrivateUsage 0).
-SIZE_T CommittedPrivateBytes() {
-  SIZE_T committed = 0;
-  MEMORY_BASIC_INFORMATION region;
-  for (char* address = nullptr; VirtualQuery(address, &region, sizeof region) == sizeof region;
-       address = static_cast<char*>(region.BaseAddress) + region.RegionSize) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
-    if (static_cast<char*>(region.BaseAddress) + region.RegionSize < address) break;
-  }
-  return committed;
 }
 
 TEST_F(Reentrancy, RepeatedNestingDoesNotLeak) {
   auto nestOnce = [&] {
     std::string innerSeen;
-    window_.PostCall([&] { innerSeen = plugin_.Decrypt(innerCipher_, kKey); });
-    std::string outer = plugin_.Decrypt(outerCipher_, kKey);
-    return outer == outerPlain_ && innerSeen == innerPlain_;
+    window_.PostCall([&] { innerSeen = Decrypt(innerCipher_); });
+    std::string outer = Decrypt(outerCipher_);
+    return outer == kOuterPlain && innerSeen == kInnerPlain;
   };
   for (int i = 0; i < 200; ++i) ASSERT_TRUE(nestOnce());
-  SIZE_T before = CommittedPrivateBytes();
+  SIZE_T before = load_cycles::CommittedPrivateBytes();
   constexpr int kRounds = 5000;
   int correct = 0;
   for (int i = 0; i < kRounds; ++i) correct += nestOnce();
-  SIZE_T after = CommittedPrivateBytes();
+  SIZE_T after = load_cycles::CommittedPrivateBytes();
   std::printf("%d nested decryptions: committed private bytes %lu before, %lu after\n", kRounds,
               static_cast<unsigned long>(before), static_cast<unsigned long>(after));
   EXPECT_EQ(correct, kRounds);

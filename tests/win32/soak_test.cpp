@@ -8,12 +8,13 @@
 // program's file on every call, so the program stays small.
 #include <windows.h>
 #include <ole2.h>
-#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "tests/support/escaped_base64.h"
+#include "tests/win32/load_cycles.h"
 #include "tests/win32/plugin_under_test.h"
 
 namespace {
@@ -43,11 +44,11 @@ void Fail(const char* what, int call) {
 
 bool Resolve(Plugin& plugin) {
   if (!plugin.Loaded()) return false;
-  plugin.encryption = plugin.HandlerOf(0);
-  plugin.decryption = plugin.HandlerOf(1);
-  plugin.date = plugin.HandlerOf(2);
-  plugin.cpuId = plugin.HandlerOf(3);
-  plugin.fileMd5 = plugin.HandlerOf(4);
+  plugin.encryption = plugin.HandlerOf(plugin_under_test::kEncryptionIndex);
+  plugin.decryption = plugin.HandlerOf(plugin_under_test::kDecryptionIndex);
+  plugin.date = plugin.HandlerOf(plugin_under_test::kDateIndex);
+  plugin.cpuId = plugin.HandlerOf(plugin_under_test::kCpuIdIndex);
+  plugin.fileMd5 = plugin.HandlerOf(plugin_under_test::kFileMd5Index);
   return plugin.encryption && plugin.decryption && plugin.date && plugin.cpuId && plugin.fileMd5;
 }
 
@@ -58,31 +59,9 @@ void Unload(Plugin& plugin) {
   plugin.encryption = plugin.decryption = plugin.date = plugin.cpuId = plugin.fileMd5 = nullptr;
 }
 
-// The process's private bytes: PrivateUsage of K32GetProcessMemoryInfo where
-// the system fills it in; Wine leaves it 0, so there the committed private
-// pages are summed region by region.
-struct MemoryReading {
-  unsigned long privateUsage;
-  unsigned long committedPrivate;
-  unsigned long Bytes() const { return privateUsage ? privateUsage : committedPrivate; }
-};
-
-MemoryReading ReadMemory() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  // K32GetProcessMemoryInfo in kernel32 (psapi.h maps the name).
-  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                       sizeof counters);
-  unsigned long committed = 0;
-  MEMORY_BASIC_INFORMATION region;
-  for (auto* address = static_cast<char*>(nullptr);
-       VirtualQuery(address, &region, sizeof region) == sizeof region;
-       address = static_cast<char*>(region.BaseAddress) + region.RegionSize) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) committed += region.RegionSize;
-    if (static_cast<char*>(region.BaseAddress) + region.RegionSize < address) break;
-  }
-  return {static_cast<unsigned long>(counters.PrivateUsage), committed};
-}
+using load_cycles::MemoryReading;
+using load_cycles::NextTlsIndex;
+using load_cycles::ReadMemory;
 
 LARGE_INTEGER counterFrequency;
 
@@ -104,20 +83,6 @@ struct Expected {
 };
 Expected expected;
 
-// Undoes the three escapes an Encryption result can hold.
-void Unescape(const char* escaped, char* out) {
-  while (*escaped) {
-    if (escaped[0] == '%' && (!std::strncmp(escaped, "%2B", 3) || !std::strncmp(escaped, "%2F", 3) ||
-                              !std::strncmp(escaped, "%3D", 3))) {
-      *out++ = escaped[2] == 'B' ? '+' : escaped[2] == 'F' ? '/' : '=';
-      escaped += 3;
-    } else {
-      *out++ = *escaped++;
-    }
-  }
-  *out = '\0';
-}
-
 bool IsLowerHex(const char* text, std::size_t length) {
   if (std::strlen(text) != length) return false;
   for (std::size_t i = 0; i < length; ++i)
@@ -138,7 +103,7 @@ bool TakeExpected(const Plugin& plugin) {
   if (plugin.encryption(expected.encryptionParameters, buffer) != buffer) return false;
   std::strcpy(expected.encrypted, buffer);
   char base64[256];
-  Unescape(expected.encrypted, base64);
+  escaped_base64::Unescape(expected.encrypted, base64);
   JoinParameters(expected.decryptionParameters, base64, kKey);
 
   const char* bare = plugin.encrypt(kPlain, kKey);
@@ -181,7 +146,7 @@ const char* NameOf(Call call) {
 
 void MakeCall(const Plugin& plugin, Call call, int index) {
   char buffer[512];
-  buffer[0] = '\x5A';
+  buffer[0] = plugin_under_test::kFill;
   switch (call) {
     case Call::kEncryption:
       if (plugin.encryption(expected.encryptionParameters, buffer) != buffer ||
@@ -230,28 +195,16 @@ void EveryCallOnce(const Plugin& plugin) {
 // it and checks that it is really gone from the process.
 void LoadCycles(int count, bool report) {
   double start = Seconds();
-  for (int i = 0; i < count; ++i) {
-    Plugin plugin;
-    if (!Resolve(plugin)) {
-      Fail("the plugin loads", i);
-      return;
-    }
-    if (!plugin.description()) Fail("the description is there", i);
+  load_cycles::Outcome cycles = load_cycles::Run<Plugin>(count, [](Plugin& plugin) {
+    if (!Resolve(plugin)) return false;
+    if (!plugin.description()) Fail("the description is there", 0);
     EveryCallOnce(plugin);
-    Unload(plugin);
-    if (GetModuleHandleA("Kestu.dll")) Fail("the plugin is unloaded", i);
-  }
+    return true;
+  });
+  if (!cycles.Passed()) Fail(cycles.failure, cycles.passed);
   if (report)
     std::printf("%d load/unload cycles: %.1f s (%.2f ms a cycle)\n", count, Seconds() - start,
                 (Seconds() - start) * 1000 / count);
-}
-
-// The lowest free thread-local storage index: it climbs when something
-// takes an index at load and never gives it back.
-DWORD NextTlsIndex() {
-  DWORD index = TlsAlloc();
-  TlsFree(index);
-  return index;
 }
 
 // Bare load/unload cycles, more than a process has indexes (1088): every
@@ -260,14 +213,14 @@ DWORD NextTlsIndex() {
 int TlsCycles() {
   constexpr int kCycles = 1200;
   DWORD first = NextTlsIndex();
-  for (int i = 0; i < kCycles; ++i) {
-    HMODULE module = LoadLibraryA(plugin_under_test::PluginPath().text);
-    if (!module) {
-      std::printf("FAILED: load %d\n", i);
-      return 1;
-    }
-    FreeLibrary(module);
-    if (i % 100 == 0) std::printf("cycle %d: next free index %lu\n", i, NextTlsIndex());
+  int cycle = 0;
+  load_cycles::Outcome cycles = load_cycles::Run(kCycles, [&cycle](plugin_under_test::Plugin&) {
+    if (cycle++ % 100 == 0) std::printf("cycle %d: next free index %lu\n", cycle - 1, NextTlsIndex());
+    return true;
+  });
+  if (!cycles.Passed()) {
+    std::printf("FAILED: %s (cycle %d)\n", cycles.failure, cycles.passed);
+    return 1;
   }
   DWORD last = NextTlsIndex();
   std::printf("%d load/unload cycles: next free thread-local storage index %lu before, %lu after\n", kCycles,
@@ -308,14 +261,15 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kWarmUpCalls; ++i) EveryCallOnce(plugin);
   MemoryReading before = ReadMemory();
   std::printf("private bytes after warm-up: %lu (PrivateUsage %lu, committed private pages %lu)\n",
-              before.Bytes(), before.privateUsage, before.committedPrivate);
+              static_cast<unsigned long>(before.Bytes()), static_cast<unsigned long>(before.privateUsage),
+              static_cast<unsigned long>(before.committedPrivate));
 
   for (Call call : kAllCalls) {
     double start = Seconds();
     for (int i = 0; i < kCalls; ++i) MakeCall(plugin, call, i);
     double seconds = Seconds() - start;
     std::printf("%d calls of %s: %.1f s (%.1f us a call), private bytes %lu\n", kCalls, NameOf(call), seconds,
-                seconds * 1e6 / kCalls, ReadMemory().Bytes());
+                seconds * 1e6 / kCalls, static_cast<unsigned long>(ReadMemory().Bytes()));
   }
 
   Unload(plugin);
@@ -334,7 +288,8 @@ int main(int argc, char** argv) {
   std::printf(
       "private bytes at the end: %lu (PrivateUsage %lu, committed private pages %lu), growth %ld bytes "
       "(limit %ld)\n",
-      after.Bytes(), after.privateUsage, after.committedPrivate, growth, kAllowedGrowth);
+      static_cast<unsigned long>(after.Bytes()), static_cast<unsigned long>(after.privateUsage),
+      static_cast<unsigned long>(after.committedPrivate), growth, kAllowedGrowth);
   std::printf("soak took %.1f s\n", Seconds() - begin);
   if (growth > kAllowedGrowth) Fail("private bytes grow by 1 MiB at the most", 0);
   if (failures) {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/plugin-host/box_watcher.h"
+#include "tests/support/box-watcher/box_watcher.h"
 #include "tools/plugin-host/plugin_library.h"
 #include "tools/plugin-host/result_buffer.h"
 #include "tools/plugin-host/terminal_output.h"

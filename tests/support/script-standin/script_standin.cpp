@@ -20,6 +20,7 @@
 #include <string>
 
 #include "tests/support/com-server/in_process_server.h"
+#include "tests/support/hex_text.h"
 
 namespace {
 
@@ -38,23 +39,6 @@ void Log(const std::string& line) {
     std::fprintf(file, "%s\n", line.c_str());
     std::fclose(file);
   }
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string hex;
-  for (unsigned char byte : bytes) {
-    hex += digits[byte >> 4];
-    hex += digits[byte & 15];
-  }
-  return hex;
-}
-
-std::string Unhex(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
 }
 
 // The ANSI bytes of a BSTR, all of it (NULs included).
@@ -78,7 +62,7 @@ BSTR BstrOfAnsi(const std::string& ansi) {
 // One argument as "<vt>:<hex of its text>" (the text only for strings).
 std::string Describe(const VARIANT& value) {
   std::string text = std::to_string(value.vt) + ":";
-  if (value.vt == VT_BSTR) text += Hex(AnsiOf(value.bstrVal));
+  if (value.vt == VT_BSTR) text += hex_text::ToUpperHex(AnsiOf(value.bstrVal));
   return text;
 }
 
@@ -140,7 +124,7 @@ class ScriptStandIn final : public com_server::DispatchObject {
     VariantInit(&answer);
     if (result_.rfind("text:", 0) == 0) {
       answer.vt = VT_BSTR;
-      answer.bstrVal = BstrOfAnsi(Unhex(result_.substr(5)));
+      answer.bstrVal = BstrOfAnsi(hex_text::FromHex(result_.substr(5)));
     } else if (result_.rfind("int:", 0) == 0) {
       answer.vt = VT_I4;
       answer.lVal = std::atol(result_.c_str() + 4);

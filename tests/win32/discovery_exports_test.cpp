@@ -1,25 +1,27 @@
-// The plugin as the host meets it: loaded with LoadLibrary, discovered
-// through its exports, its records read as the host reads them.
+// The discovery exports as the host meets them: the plugin loaded with
+// LoadLibrary, its description, format version, command count and records
+// read as the host reads them, its export table, the calling convention of
+// every routine with arguments, and the date command reached by its export.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <psapi.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "tests/win32/plugin_under_test.h"
+#include "tests/win32/plugin_call.h"
 
 namespace {
 
 using plugin_under_test::CommandExport;
 using plugin_under_test::ExportOf;
 using plugin_under_test::Handler;
+using plugin_under_test::kDateIndex;
 using plugin_under_test::kDecryptExport;
 using plugin_under_test::kEncryptExport;
+using plugin_under_test::kFileMd5Index;
 using plugin_under_test::NumberExport;
 using plugin_under_test::Plugin;
 using plugin_under_test::TextExport;
@@ -66,7 +68,7 @@ std::uint32_t BytesLeftOnStack(const void* routine, std::uint32_t first, std::ui
   return ProbeArgumentCleanup(routine, static_cast<std::uint32_t>(count), arguments);
 }
 
-class LoadedPlugin : public ::testing::Test {
+class DiscoveryExports : public ::testing::Test {
  protected:
   void SetUp() override {
     module_ = plugin_.Module();
@@ -80,7 +82,7 @@ class LoadedPlugin : public ::testing::Test {
   CommandExport getCommand_ = nullptr;
 };
 
-TEST_F(LoadedPlugin, ReportsFiveCommandsAndFormatVersionThree) {
+TEST_F(DiscoveryExports, ReportsFiveCommandsAndFormatVersionThree) {
   auto count = ExportOf<NumberExport>(module_, "GetCommandCount");
   auto version = ExportOf<NumberExport>(module_, "GetFormatVersion");
   ASSERT_TRUE(count && version);
@@ -88,7 +90,7 @@ TEST_F(LoadedPlugin, ReportsFiveCommandsAndFormatVersionThree) {
   EXPECT_EQ(version(), 3);
 }
 
-TEST_F(LoadedPlugin, EachDescriptionCallReturnsAFreshCopy) {
+TEST_F(DiscoveryExports, EachDescriptionCallReturnsAFreshCopy) {
   auto describe = ExportOf<TextExport>(module_, "GetPluginDescription");
   ASSERT_NE(describe, nullptr);
   const char* first = describe();
@@ -105,7 +107,7 @@ TEST_F(LoadedPlugin, EachDescriptionCallReturnsAFreshCopy) {
   EXPECT_EQ(std::memcmp(third, kDescription, sizeof kDescription), 0);
 }
 
-TEST_F(LoadedPlugin, SlotsAreContiguousAndHoldTheRecordsInOrder) {
+TEST_F(DiscoveryExports, SlotsAreContiguousAndHoldTheRecordsInOrder) {
   struct Expected {
     const char* name;
     std::string prototype;  // exact bytes
@@ -153,8 +155,8 @@ TEST_F(LoadedPlugin, SlotsAreContiguousAndHoldTheRecordsInOrder) {
     }
 }
 
-TEST_F(LoadedPlugin, InformationRecordsHoldTheExportedHandlers) {
-  for (std::int32_t i = 2; i < 5; ++i) {
+TEST_F(DiscoveryExports, InformationRecordsHoldTheExportedHandlers) {
+  for (std::int32_t i = kDateIndex; i <= kFileMd5Index; ++i) {
     const Record* record = *getCommand_(i);
     void* exported = reinterpret_cast<void*>(GetProcAddress(module_, record->name));
     ASSERT_NE(exported, nullptr) << record->name;
@@ -184,7 +186,7 @@ std::vector<std::string> ExportNames(HMODULE module) {
   return names;
 }
 
-TEST_F(LoadedPlugin, ExportsExactlyTheNineNamesSortedByByteValue) {
+TEST_F(DiscoveryExports, ExportsExactlyTheNineNamesSortedByByteValue) {
   std::vector<std::string> expected = {kEncryptExport,    kDecryptExport,     "GetCommand",
                                        "GetCommandCount", "GetFormatVersion", "GetPluginDescription",
                                        "Orvak_FileMD5",   "Orvak_GetCpuId",   "Orvak_GetDate"};
@@ -192,23 +194,23 @@ TEST_F(LoadedPlugin, ExportsExactlyTheNineNamesSortedByByteValue) {
   EXPECT_NE(GetProcAddress(module_, kEncryptExport), GetProcAddress(module_, kDecryptExport));
 }
 
-TEST_F(LoadedPlugin, RoutinesWithArgumentsRemoveThemThemselves) {
+TEST_F(DiscoveryExports, RoutinesWithArgumentsRemoveThemThemselves) {
   static char buffer[64 * 1024];
   EXPECT_EQ(BytesLeftOnStack(reinterpret_cast<void*>(getCommand_), 0, 0, 1), 0u) << "GetCommand";
   // The date and digest handlers; the processor id one is left out here, as
   // its management query keeps a helper process of Wine's alive afterwards.
-  for (std::int32_t i : {2, 4}) {
+  for (std::int32_t i : {kDateIndex, kFileMd5Index}) {
     const Record* record = *getCommand_(i);
     EXPECT_EQ(BytesLeftOnStack(reinterpret_cast<void*>(record->handler), 0,
                                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)), 2),
               0u)
         << record->name;
   }
-  static const char text[] = "abc";
+  static const char kText[] = "abc";
   for (const char* name : {kEncryptExport, kDecryptExport}) {
     void* routine = reinterpret_cast<void*>(GetProcAddress(module_, name));
     ASSERT_NE(routine, nullptr);
-    auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(text));
+    auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(kText));
     EXPECT_EQ(BytesLeftOnStack(routine, address, address, 2), 0u);
   }
 }
@@ -257,23 +259,21 @@ TEST(DateText, ParserAcceptsOnlyUnpaddedFields) {
   }
 }
 
-TEST_F(LoadedPlugin, DateIsTheLocalClockWithoutPaddingWhateverTheParameters) {
+TEST_F(DiscoveryExports, DateIsTheLocalClockWithoutPaddingWhateverTheParameters) {
   auto exported = ExportOf<Handler>(module_, "Orvak_GetDate");
   ASSERT_NE(exported, nullptr);
   const char* parameters[] = {nullptr, "", "1,2,3", "\xD6\xD0\xCE\xC4"};  // the last: "中文"
   for (const char* parameterText : parameters) {
-    char buffer[64];
-    std::memset(buffer, 'Z', sizeof buffer);
     SYSTEMTIME before, after;
     GetLocalTime(&before);
-    char* returned = exported(parameterText, buffer);
+    plugin_under_test::CallResult call = plugin_under_test::Call(exported, parameterText, 64);
     GetLocalTime(&after);
-    EXPECT_EQ(returned, buffer);
-    std::string text(buffer, strnlen(buffer, sizeof buffer));
-    ASSERT_LT(text.size(), sizeof buffer);
+    EXPECT_TRUE(call.returnedBuffer);
+    const std::string& text = call.delivered;
     EXPECT_GE(text.size(), 14u);
     EXPECT_LE(text.size(), 19u);
-    EXPECT_EQ(buffer[text.size() + 1], 'Z') << "nothing beyond the text and its NUL";
+    EXPECT_TRUE(call.nothingPastNul) << "nothing beyond the text and its NUL";
+    EXPECT_TRUE(call.boxes.empty());
     DateFields date;
     ASSERT_TRUE(ParseDate(text, date)) << text;
     SYSTEMTIME read{};
@@ -288,101 +288,6 @@ TEST_F(LoadedPlugin, DateIsTheLocalClockWithoutPaddingWhateverTheParameters) {
     EXPECT_GE(seconds, SecondsOf(before) - 1) << text;
     EXPECT_LE(seconds, SecondsOf(after) + 1) << text;
   }
-}
-
-// --- load and unload ---
-
-// Committed private memory: the system's figure where it keeps one (Wine
-// reports 0), else the sum over the address space's private regions.
-SIZE_T PrivateBytes() {
-  PROCESS_MEMORY_COUNTERS_EX counters{};
-  counters.cb = sizeof counters;
-  if (K32GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                              sizeof counters) &&
-      counters.PrivateUsage)
-    return counters.PrivateUsage;
-  SIZE_T total = 0;
-  MEMORY_BASIC_INFORMATION region;
-  for (const char* address = nullptr; VirtualQuery(address, &region, sizeof region) == sizeof region;) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return total;
-}
-
-// Bytes in use in every heap of the process (the C runtime's included): a
-// block the plugin keeps shows up here however small it is.
-long long HeapBytesInUse() {
-  HANDLE heaps[64];
-  DWORD count = GetProcessHeaps(64, heaps);
-  if (count == 0 || count > 64) return -1;
-  long long total = 0;
-  for (DWORD i = 0; i < count; ++i) {
-    if (!HeapLock(heaps[i])) return -1;
-    PROCESS_HEAP_ENTRY entry{};
-    while (HeapWalk(heaps[i], &entry))
-      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
-    HeapUnlock(heaps[i]);
-  }
-  return total;
-}
-
-// One load, the host's discovery and a date call, one unload.
-void LoadUseUnload() {
-  Plugin plugin;
-  ASSERT_NE(plugin.Module(), nullptr);
-  ASSERT_TRUE(plugin.description && plugin.commandCount && plugin.getCommand);
-  plugin.description();
-  plugin.description();
-  ASSERT_EQ(plugin.commandCount(), 5) << "each load builds the table afresh";
-  char buffer[64];
-  for (std::int32_t i = 0; i < 5; ++i) ASSERT_NE(plugin.Record(i), nullptr);
-  plugin.HandlerOf(2)(nullptr, buffer);
-  plugin.Unload();
-  ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr) << "the library stayed loaded";
-}
-
-// The next free thread-local slot of the process.
-DWORD NextTlsSlot() {
-  DWORD slot = TlsAlloc();
-  TlsFree(slot);
-  return slot;
-}
-
-TEST(LoadAndUnload, ThousandCyclesKeepPrivateMemoryAndThreadSlotsStable) {
-  ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr);
-  for (int i = 0; i < 50; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
-  SIZE_T before = PrivateBytes();
-  long long heapBefore = HeapBytesInUse();
-  DWORD slotBefore = NextTlsSlot();
-  ASSERT_GT(before, 0u) << "no memory figures from the platform";
-  ASSERT_GT(heapBefore, 0) << "the heaps cannot be walked";
-  for (int i = 0; i < 1000; ++i) ASSERT_NO_FATAL_FAILURE(LoadUseUnload());
-  SIZE_T after = PrivateBytes();
-  long long heapAfter = HeapBytesInUse();
-  EXPECT_EQ(NextTlsSlot(), slotBefore) << "each load kept a thread-local slot";
-  long long growth = static_cast<long long>(after) - static_cast<long long>(before);
-  std::printf("private bytes before %lu, after %lu, growth %lld\n", static_cast<unsigned long>(before),
-              static_cast<unsigned long>(after), growth);
-  std::printf("heap bytes in use before %lld, after %lld\n", heapBefore, heapAfter);
-  EXPECT_LT(growth, 1 << 20);
-  // Each load makes about twenty blocks (records, their texts, the slots,
-  // the description and its copies); one of them kept per load, even the
-  // 22-byte description copy, adds 22 000 bytes or more here.
-  EXPECT_LT(heapAfter - heapBefore, 4096) << "blocks kept across unloads";
-}
-
-TEST(LoadAndUnload, EachDescriptionCallReleasesThePreviousCopy) {
-  Plugin plugin;
-  ASSERT_TRUE(plugin.Loaded());
-  plugin.description();
-  long long before = HeapBytesInUse();
-  ASSERT_GT(before, 0);
-  for (int i = 0; i < 20000; ++i) ASSERT_NE(plugin.description(), nullptr);
-  long long after = HeapBytesInUse();
-  EXPECT_EQ(after, before) << "only the last copy is kept";
 }
 
 }  // namespace

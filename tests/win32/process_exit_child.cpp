@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   const char* how = argc > 1 ? argv[1] : "";
-  HMODULE observer = LoadLibraryA("spine-exit-observer.dll");
+  HMODULE observer = LoadLibraryA("process-exit-observer.dll");
   auto watch = reinterpret_cast<void (*)(const void*)>(
       reinterpret_cast<void*>(GetProcAddress(observer, "WatchRecord")));
   plugin_under_test::Plugin plugin;

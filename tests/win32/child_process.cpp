@@ -1,4 +1,4 @@
-#include "tests/win32/spine_child_process.h"
+#include "tests/win32/child_process.h"
 
 #include <memory>
 #include <mutex>
@@ -94,17 +94,4 @@ ChildRun RunChild(const std::string& program, const std::string& arguments, bool
   run.output = output.Contents();
   run.errors = errors.Contents();
   return run;
-}
-
-std::string GbkToUtf8(const std::string& gbk) {
-  if (gbk.empty()) return gbk;
-  int wideLength =
-      MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, gbk.data(), static_cast<int>(gbk.size()), nullptr, 0);
-  if (wideLength <= 0) return "<not GBK>";
-  std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-  MultiByteToWideChar(936, 0, gbk.data(), static_cast<int>(gbk.size()), wide.data(), wideLength);
-  int length = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wideLength, utf8.data(), length, nullptr, nullptr);
-  return utf8;
 }

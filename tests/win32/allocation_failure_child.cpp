@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
     std::vector<char> bytes(0x7FF00000);
     kept = bytes.data();
   } else {
-    std::fprintf(stderr, "usage: spine-allocation-child array|vector\n");
+    std::fprintf(stderr, "usage: allocation-failure-child array|vector\n");
     return 2;
   }
   std::printf("the allocation succeeded\n");

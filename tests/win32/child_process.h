@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/plugin-host/box_watcher.h"
+#include "tests/support/box-watcher/box_watcher.h"
 
 struct ChildRun {
   bool started = false;
@@ -26,6 +26,3 @@ std::string BuildFolder();
 // With answerBoxes the parent reads and closes the child's boxes; without,
 // the child must close its own (or it is killed after the time limit).
 ChildRun RunChild(const std::string& program, const std::string& arguments, bool answerBoxes = true);
-
-// GBK (code page 936) -> UTF-8, as plugin-host prints for a file or pipe.
-std::string GbkToUtf8(const std::string& gbk);

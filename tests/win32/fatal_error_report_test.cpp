@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/win32/spine_child_process.h"
+#include "tests/win32/child_process.h"
 
 namespace {
 
@@ -75,21 +75,21 @@ TEST(FatalReport, GetCommandOutsideTheTableEndsTheHost) {
 
 TEST(FatalReport, FailedAllocationReportsTheRequestedSizeWithoutCode) {
   const FatalCase cases[] = {
-      {"spine-allocation-child.exe", "array", AllocationReport("2147418112")},
-      {"spine-allocation-child.exe", "vector", AllocationReport("2146435072")},
+      {"allocation-failure-child.exe", "array", AllocationReport("2147418112")},
+      {"allocation-failure-child.exe", "vector", AllocationReport("2146435072")},
   };
   for (const auto& c : cases) ExpectFatalReport(c);
 }
 
 TEST(FatalReport, EndsTheProcessWithoutReleasingTheModuleMemory) {
-  ChildRun fatal = RunChild("spine-exit-child.exe", "fatal");
+  ChildRun fatal = RunChild("process-exit-child.exe", "fatal");
   ASSERT_TRUE(fatal.finished);
   ASSERT_EQ(fatal.boxes.size(), 1u) << fatal.output << fatal.errors;
   EXPECT_EQ(fatal.boxes[0].text, ReportWithCode(1, kBeyondLast));
   EXPECT_EQ(fatal.exitCode, 0xFFFFFFFFu);
   EXPECT_EQ(fatal.output, "records kept at exit\n");
   // A process that ends normally does unload the plugin's memory.
-  ChildRun normal = RunChild("spine-exit-child.exe", "exit");
+  ChildRun normal = RunChild("process-exit-child.exe", "exit");
   ASSERT_TRUE(normal.finished);
   EXPECT_TRUE(normal.boxes.empty());
   EXPECT_EQ(normal.exitCode, 0u);

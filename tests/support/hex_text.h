@@ -1,11 +1,15 @@
 #pragma once
-// Bytes as hexadecimal text and back, for the files and logs the Windows
-// test programs share with scripts and stand-ins.
+// Bytes as hexadecimal text and back, for the tests, their data files and
+// logs, and the stand-ins.
 #include <string>
+#include <string_view>
 
 namespace hex_text {
 
-inline std::string Digits(const std::string& bytes, const char (&digits)[17]) {
+inline constexpr char kLowerDigits[] = "0123456789abcdef";
+inline constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+inline std::string Digits(std::string_view bytes, const char (&digits)[17]) {
   std::string hex;
   for (unsigned char byte : bytes) {
     hex += digits[byte >> 4];
@@ -14,11 +18,11 @@ inline std::string Digits(const std::string& bytes, const char (&digits)[17]) {
   return hex;
 }
 
-inline std::string ToHex(const std::string& bytes) { return Digits(bytes, "0123456789abcdef"); }
-inline std::string ToUpperHex(const std::string& bytes) { return Digits(bytes, "0123456789ABCDEF"); }
+inline std::string ToHex(std::string_view bytes) { return Digits(bytes, kLowerDigits); }
+inline std::string ToUpperHex(std::string_view bytes) { return Digits(bytes, kUpperDigits); }
 
 // "D6 D0 0A": capital digits, a space between bytes.
-inline std::string ToSpacedHex(const std::string& bytes) {
+inline std::string ToSpacedHex(std::string_view bytes) {
   std::string spaced;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i) spaced += ' ';

@@ -1,4 +1,4 @@
-#include "tools/plugin-host/box_watcher.h"
+#include "tests/support/box-watcher/box_watcher.h"
 
 #include <vector>
 

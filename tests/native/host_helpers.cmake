@@ -1,3 +1,0 @@
-kestu_add_test(host-helpers-test
-  SOURCES host_helpers_test.cpp
-  LIBRARIES kestu_host kestu_platform)
