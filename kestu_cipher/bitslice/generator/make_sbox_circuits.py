@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""Derives gate circuits for the eight DES S-boxes and writes them as a C++ header.
+
+    make_sbox_circuits.py [--tables cipher/des_tables.cpp] [--output FILE]
+
+The S-box, expansion and permutation tables are read from the cipher core's
+table file, so the circuits and the wiring come from the same numbers as the
+plugin's engine. Every circuit uses the gates AND, OR, XOR, ANDNOT (a & ~b) and
+NOT, which map to single SIMD instructions (NOT as XOR with all ones).
+
+How a circuit is found: a Boolean function of the six inputs is a 64-bit truth
+table. The four output bits of a box are split on one input variable x at a
+time (Shannon cofactors f0, f1 and their difference d = f0 ^ f1), with one of
+  f = f0 ^ (x & d),   f = f1 ^ (d & ~x),   f = (f0 & ~x) | (f1 & x)
+and their cheaper forms where a cofactor is constant or one contains the
+other. All functions still needed are split on the same variable, so the
+smaller functions below are shared between the outputs and between the
+branches. A function that already exists, or is one gate away from two
+existing ones, is taken from the circuit instead of being split further. Every
+order of the six variables is tried and the smallest circuit is kept; ties go
+to the first order found, so the output depends on the tables alone.
+
+The result is checked on all 64 inputs before it is written.
+"""
+
+import argparse
+import itertools
+import multiprocessing
+import os
+import re
+import sys
+
+FULL = (1 << 64) - 1
+# Truth table of input a(i+1): the box input is the 6-bit number a1 a2 ... a6
+# with a1 its top bit, as FIPS 46 numbers the bits of one box's input.
+VAR = [sum(1 << v for v in range(64) if (v >> (5 - i)) & 1) for i in range(6)]
+SHIFT = [1 << (5 - i) for i in range(6)]
+
+
+def read_table(text, name, count):
+    match = re.search(r"\b%s\[%d\]\s*=\s*\{(.*?)\};" % (name, count), text, re.S)
+    if not match:
+        sys.exit("no table %s[%d]" % (name, count))
+    body = re.sub(r"//[^\n]*", "", match.group(1))
+    values = [int(v) for v in re.findall(r"-?\d+", body)]
+    if len(values) != count:
+        sys.exit("table %s has %d values, not %d" % (name, len(values), count))
+    return values
+
+
+def output_tables(box):
+    """The truth tables of a box's four output bits, top bit first."""
+    outputs = []
+    for bit in range(4):
+        t = 0
+        for v in range(64):
+            row = ((v >> 5) << 1) | (v & 1)
+            column = (v >> 1) & 15
+            if (box[row * 16 + column] >> (3 - bit)) & 1:
+                t |= 1 << v
+        outputs.append(t)
+    return outputs
+
+
+def cofactor0(t, i):
+    low = t & ~VAR[i] & FULL
+    return low | (low << SHIFT[i])
+
+
+def cofactor1(t, i):
+    high = t & VAR[i]
+    return high | (high >> SHIFT[i])
+
+
+def depends(t, i):
+    return cofactor0(t, i) != cofactor1(t, i)
+
+
+def is_constant(t):
+    return t == 0 or t == FULL
+
+
+GATES = {
+    "and": lambda a, b: a & b,
+    "or": lambda a, b: a | b,
+    "xor": lambda a, b: a ^ b,
+    "andnot": lambda a, b: a & ~b & FULL,
+    "not": lambda a, b: a ^ FULL,
+}
+
+
+# ----- splitting one function on one variable -----
+
+def split_forms(t, x):
+    """The ways to make t from functions without x: (gates, needed functions, build),
+    build(circuit, node of x, node of each needed function) adding the gates."""
+    f0, f1 = cofactor0(t, x), cofactor1(t, x)
+    d = f0 ^ f1
+    if d == 0:
+        return [(0, (t,), lambda c, x_, a: a)]
+    forms = []
+    # f0 ^ (x & d)
+    if d == FULL:
+        forms.append((1, (f0,), lambda c, x_, a: c.gate("xor", a, x_)))
+    elif f0 == 0:
+        forms.append((1, (d,), lambda c, x_, a: c.gate("and", x_, a)))
+    elif f0 == FULL:
+        forms.append((2, (d,), lambda c, x_, a: c.gate("not", c.gate("and", x_, a))))
+    else:
+        forms.append((2, (f0, d), lambda c, x_, a, b: c.gate("xor", a, c.gate("and", x_, b))))
+    # f1 ^ (d & ~x)
+    if d != FULL:
+        if f1 == 0:
+            forms.append((1, (d,), lambda c, x_, a: c.gate("andnot", a, x_)))
+        elif f1 == FULL:
+            forms.append((2, (d,), lambda c, x_, a: c.gate("not", c.gate("andnot", a, x_))))
+        else:
+            forms.append((2, (f1, d), lambda c, x_, a, b: c.gate("xor", a, c.gate("andnot", b, x_))))
+    # (f0 & ~x) | (f1 & x)
+    if f1 == FULL:
+        forms.append((1, (f0,), lambda c, x_, a: c.gate("or", a, x_)))
+    elif f0 == FULL:
+        forms.append((2, (f1,), lambda c, x_, a: c.gate("or", a, c.gate("not", x_))))
+    elif f0 & ~f1 & FULL == 0:
+        forms.append((2, (f0, f1), lambda c, x_, a, b: c.gate("or", a, c.gate("and", x_, b))))
+    elif f1 & ~f0 & FULL == 0:
+        forms.append((2, (f0, f1), lambda c, x_, a, b: c.gate("or", b, c.gate("andnot", a, x_))))
+    else:
+        forms.append((3, (f0, f1),
+                      lambda c, x_, a, b: c.gate("or", c.gate("andnot", a, x_), c.gate("and", x_, b))))
+    return [f for f in forms if all(not is_constant(n) for n in f[1])]
+
+
+_alone = {}
+
+
+def cost_alone(t):
+    """Gates for t built by splitting alone, without sharing: an estimate."""
+    if is_constant(t) or t in VAR:
+        return 0
+    if t in _alone:
+        return _alone[t]
+    if t ^ FULL in VAR:
+        best = 1
+    else:
+        best = min(gates + sum(cost_alone(n) for n in needs)
+                   for x in range(6) if depends(t, x)
+                   for gates, needs, _ in split_forms(t, x))
+    _alone[t] = best
+    return best
+
+
+# ----- the circuit under construction -----
+
+class Circuit:
+    def __init__(self):
+        self.nodes = []   # (gate, a, b); inputs are ("in", i, None)
+        self.tables = []
+        self.node_of = {}  # truth table -> node
+        self.near = {}     # truth table -> (gate, a, b) one gate away
+        for i in range(6):
+            self._add(("in", i, None), VAR[i])
+
+    def _add(self, node, t):
+        n = len(self.nodes)
+        self.nodes.append(node)
+        self.tables.append(t)
+        self.node_of[t] = n
+        self.near.pop(t, None)
+        self._offer(t ^ FULL, ("not", n, None))
+        for m in range(n):
+            u = self.tables[m]
+            self._offer(t & u, ("and", n, m))
+            self._offer(t | u, ("or", n, m))
+            self._offer(t ^ u, ("xor", n, m))
+            self._offer(t & ~u & FULL, ("andnot", n, m))
+            self._offer(u & ~t & FULL, ("andnot", m, n))
+        return n
+
+    def _offer(self, t, gate):
+        if not is_constant(t) and t not in self.node_of and t not in self.near:
+            self.near[t] = gate
+
+    def gate(self, op, a, b=None):
+        t = GATES[op](self.tables[a], None if b is None else self.tables[b])
+        if t in self.node_of:
+            return self.node_of[t]
+        return self._add((op, a, b), t)
+
+    def cheap(self, t):
+        """The node for t if it exists or is one gate away, else None."""
+        if t in self.node_of:
+            return self.node_of[t]
+        if t in self.near:
+            return self.gate(*self.near[t])
+        return None
+
+    def estimate(self, t):
+        if is_constant(t) or t in self.node_of:
+            return 0
+        if t in self.near:
+            return 1
+        return cost_alone(t)
+
+    def live(self, outputs):
+        """The gates the outputs depend on, in construction order."""
+        seen = set()
+        stack = [self.node_of[t] for t in outputs]
+        while stack:
+            n = stack.pop()
+            if n in seen:
+                continue
+            seen.add(n)
+            op, a, b = self.nodes[n]
+            if op != "in":
+                stack.extend(m for m in (a, b) if m is not None)
+        return sorted(n for n in seen if self.nodes[n][0] != "in")
+
+
+def choose_forms(circuit, pending, x):
+    """One split form for each pending function, cheapest overall: a function
+    needed by several forms is paid for once."""
+    forms = [split_forms(t, x) for t in pending]
+
+    def cost(form, shared):
+        gates, needs, _ = form
+        return gates + sum(0 if n in shared else circuit.estimate(n) for n in needs)
+
+    choice = [min(range(len(f)), key=lambda j, f=f: cost(f[j], ())) for f in forms]
+    for _ in range(3):
+        changed = False
+        for i, f in enumerate(forms):
+            shared = set(n for k, c in enumerate(choice) if k != i for n in forms[k][c][1])
+            best = min(range(len(f)), key=lambda j: cost(f[j], shared))
+            if cost(f[best], shared) < cost(f[choice[i]], shared):
+                choice[i] = best
+                changed = True
+        if not changed:
+            break
+    return [f[c] for f, c in zip(forms, choice)]
+
+
+def realise(circuit, functions, order, level):
+    pending = []
+    for t in functions:
+        if not is_constant(t) and circuit.cheap(t) is None and t not in pending:
+            pending.append(t)
+    if not pending:
+        return
+    while not any(depends(t, order[level]) for t in pending):
+        level += 1
+    x = order[level]
+    chosen = choose_forms(circuit, pending, x)
+    needed = []
+    for _, needs, _ in chosen:
+        needed.extend(n for n in needs if n not in needed)
+    realise(circuit, needed, order, level + 1)
+    x_node = circuit.node_of[VAR[x]]
+    for t, (_, needs, build) in zip(pending, chosen):
+        if circuit.cheap(t) is None:
+            n = build(circuit, x_node, *[circuit.cheap(u) for u in needs])
+            assert circuit.tables[n] == t
+
+
+def synthesise(box):
+    outputs = output_tables(box)
+    best = None
+    for order in itertools.permutations(range(6)):
+        circuit = Circuit()
+        realise(circuit, outputs, order, 0)
+        size = len(circuit.live(outputs))
+        if best is None or size < best[0]:
+            best = (size, circuit)
+    return program(best[1], outputs)
+
+
+def program(circuit, outputs):
+    """The live gates as a list of (gate, operand, operand) over names, and the
+    names of the four outputs."""
+    names = {circuit.node_of[VAR[i]]: "a%d" % (i + 1) for i in range(6)}
+    steps = []
+    for n in circuit.live(outputs):
+        op, a, b = circuit.nodes[n]
+        names[n] = "t%d" % (len(steps) + 1)
+        steps.append((op, names[a], None if b is None else names[b]))
+    return steps, [names[circuit.node_of[t]] for t in outputs]
+
+
+def evaluate(steps, result_names):
+    values = {"a%d" % (i + 1): VAR[i] for i in range(6)}
+    for k, (op, a, b) in enumerate(steps):
+        values["t%d" % (k + 1)] = GATES[op](values[a], None if b is None else values[b])
+    return [values[n] for n in result_names]
+
+
+# ----- the header -----
+
+EXPRESSION = {
+    "and": "{a} & {b}",
+    "or": "{a} | {b}",
+    "xor": "{a} ^ {b}",
+    "andnot": "AndNot({a}, {b})",
+    "not": "Not({a})",
+}
+
+
+def header(circuits, expansion, pbox):
+    counts = [len(steps) for steps, _ in circuits]
+    out = []
+    w = out.append
+    w("// Generated from the tables in cipher/des_tables.cpp; do not edit. To make it")
+    w("// again, run from the top of the tree:")
+    w("//   python3 kestu_cipher/bitslice/generator/make_sbox_circuits.py")
+    w("//       --output kestu_cipher/bitslice/des_sbox_circuits.h")
+    w("#pragma once")
+    w("")
+    w("namespace kestu_cipher::bitslice::circuits {")
+    w("")
+    w("// Gates of each circuit (S1..S8), %d in all." % sum(counts))
+    w("inline constexpr int kGates[8] = {%s};" % ", ".join(str(c) for c in counts))
+    w("")
+    w("// The right-half bit (0..31) that feeds each of the 48 box inputs: the")
+    w("// expansion E, box 1's six inputs first.")
+    w("inline constexpr int kBoxInput[48] = {")
+    for row in range(0, 48, 12):
+        w("    " + " ".join("%2d," % (e - 1) for e in expansion[row:row + 12]))
+    w("};")
+    w("")
+    w("// The left-half bit (0..31) that each of the 32 box outputs is added to:")
+    w("// the permutation P, box 1's four outputs first.")
+    inverse = [0] * 32
+    for k, source in enumerate(pbox):
+        inverse[source - 1] = k
+    w("inline constexpr int kBoxOutput[32] = {")
+    for row in range(0, 32, 16):
+        w("    " + " ".join("%2d," % p for p in inverse[row:row + 16]))
+    w("};")
+    for b, (steps, results) in enumerate(circuits):
+        kinds = {}
+        for op, _, _ in steps:
+            kinds[op] = kinds.get(op, 0) + 1
+        w("")
+        w("// S%d, %d gates (%s)." %
+          (b + 1, len(steps), ", ".join("%s %d" % (k, kinds[k]) for k in sorted(kinds))))
+        w("// Inputs a1..a6 are the box's six input bits, a1 first; the four output")
+        w("// bits, top bit first, are added (XOR) to o1..o4.")
+        w("// W provides &, |, ^, AndNot(a, b) = a & ~b and Not(a).")
+        w("template <class W>")
+        w("inline void S%d(W a1, W a2, W a3, W a4, W a5, W a6, W& o1, W& o2, W& o3, W& o4) {" % (b + 1))
+        for k, (op, a, b_) in enumerate(steps):
+            w("  const W t%d = %s;" % (k + 1, EXPRESSION[op].format(a=a, b=b_)))
+        for k, name in enumerate(results):
+            w("  o%d = o%d ^ %s;" % (k + 1, k + 1, name))
+        w("}")
+    w("")
+    w("}  // namespace kestu_cipher::bitslice::circuits")
+    return "\n".join(out) + "\n"
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--tables", default=os.path.join(here, "..", "..", "..", "cipher", "des_tables.cpp"))
+    parser.add_argument("--output", help="the header to write (default: standard output)")
+    args = parser.parse_args()
+
+    text = open(args.tables, encoding="utf-8").read()
+    sboxes = read_table(text, "kSBoxes", 512)
+    expansion = read_table(text, "kExpansion", 48)
+    pbox = read_table(text, "kPBox", 32)
+    boxes = [sboxes[b * 64:(b + 1) * 64] for b in range(8)]
+
+    with multiprocessing.Pool(min(8, os.cpu_count() or 1)) as pool:
+        circuits = pool.map(synthesise, boxes)
+    for b, (steps, results) in enumerate(circuits):
+        if evaluate(steps, results) != output_tables(boxes[b]):
+            sys.exit("S%d: the circuit does not match its table" % (b + 1))
+
+    text = header(circuits, expansion, pbox)
+    if args.output:
+        with open(args.output, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    else:
+        sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,47 @@
+// The pass in SSE2 registers: 128 blocks, two 64-bit lanes a register.
+// Compiled with -msse2; called only where the processor has SSE2.
+#include <emmintrin.h>
+
+#include "kestu_cipher/bitslice/bitslice_pass.h"
+#include "kestu_cipher/bitslice/passes.h"
+
+namespace kestu_cipher::bitslice::detail {
+namespace {
+
+struct Register {
+  __m128i v;
+};
+inline Register operator&(Register a, Register b) { return {_mm_and_si128(a.v, b.v)}; }
+inline Register operator|(Register a, Register b) { return {_mm_or_si128(a.v, b.v)}; }
+inline Register operator^(Register a, Register b) { return {_mm_xor_si128(a.v, b.v)}; }
+inline Register AndNot(Register a, Register b) { return {_mm_andnot_si128(b.v, a.v)}; }
+inline Register Not(Register a) { return {_mm_xor_si128(a.v, _mm_set1_epi32(-1))}; }
+
+struct Sse2 {
+  using Slice = Register;
+  static constexpr int kLanes = 2;
+  static Register Load(const std::uint8_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))};
+  }
+  static void Store(std::uint8_t* p, Register r) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), r.v); }
+  static Register Repeat(std::uint64_t m) { return {_mm_set1_epi64x(static_cast<long long>(m))}; }
+  template <int J>
+  static Register ShiftUp(Register r) {
+    return {_mm_slli_epi64(r.v, J)};
+  }
+  template <int J>
+  static Register ShiftDown(Register r) {
+    return {_mm_srli_epi64(r.v, J)};
+  }
+  static Register KeyBit(const std::uint64_t (&bit)[2]) {
+    return {_mm_load_si128(reinterpret_cast<const __m128i*>(bit))};
+  }
+};
+
+}  // namespace
+
+void PassSse2(const KeySchedule& schedule, bool decrypt, const std::uint8_t* in, std::uint8_t* out) {
+  RunPass<Sse2>(schedule, decrypt, in, out);
+}
+
+}  // namespace kestu_cipher::bitslice::detail
