@@ -6,7 +6,7 @@
 // instruction set and no other file can link to it.
 //
 // Ops provides:
-//   Slice                  a slice type with &, |, ^, AndNot(a, b) = a & ~b, Not(a)
+//   Slice                  a slice type with &, |, ^ and AndNot(a, b) = a & ~b
 //   kLanes                 64-bit lanes in a slice (1, 2 or 4)
 //   Load(p), Store(p, s)   kLanes blocks at p, unaligned
 //   Repeat(m)              m in every lane
@@ -57,13 +57,18 @@ inline void SwapBlocks(typename Ops::Slice& low, typename Ops::Slice& high) {
 template <class Ops, int J>
 inline void TransposeEight(typename Ops::Slice* rows, int step) {
   typename Ops::Slice v[8];
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) v[i] = rows[i * step];
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
     if ((i & 4) == 0) SwapBlocks<Ops, J>(v[i], v[i + 4]);
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
     if ((i & 2) == 0) SwapBlocks<Ops, J / 2>(v[i], v[i + 2]);
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
     if ((i & 1) == 0) SwapBlocks<Ops, J / 4>(v[i], v[i + 1]);
+#pragma GCC unroll 8
   for (int i = 0; i < 8; ++i) rows[i * step] = v[i];
 }
 

@@ -15,7 +15,6 @@ inline Register operator&(Register a, Register b) { return {_mm256_and_si256(a.v
 inline Register operator|(Register a, Register b) { return {_mm256_or_si256(a.v, b.v)}; }
 inline Register operator^(Register a, Register b) { return {_mm256_xor_si256(a.v, b.v)}; }
 inline Register AndNot(Register a, Register b) { return {_mm256_andnot_si256(b.v, a.v)}; }
-inline Register Not(Register a) { return {_mm256_xor_si256(a.v, _mm256_set1_epi32(-1))}; }
 
 struct Avx2 {
   using Slice = Register;

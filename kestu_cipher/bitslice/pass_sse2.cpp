@@ -15,7 +15,6 @@ inline Register operator&(Register a, Register b) { return {_mm_and_si128(a.v, b
 inline Register operator|(Register a, Register b) { return {_mm_or_si128(a.v, b.v)}; }
 inline Register operator^(Register a, Register b) { return {_mm_xor_si128(a.v, b.v)}; }
 inline Register AndNot(Register a, Register b) { return {_mm_andnot_si128(b.v, a.v)}; }
-inline Register Not(Register a) { return {_mm_xor_si128(a.v, _mm_set1_epi32(-1))}; }
 
 struct Sse2 {
   using Slice = Register;

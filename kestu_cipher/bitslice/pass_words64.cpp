@@ -15,7 +15,6 @@ inline Word operator&(Word a, Word b) { return {a.v & b.v}; }
 inline Word operator|(Word a, Word b) { return {a.v | b.v}; }
 inline Word operator^(Word a, Word b) { return {a.v ^ b.v}; }
 inline Word AndNot(Word a, Word b) { return {a.v & ~b.v}; }
-inline Word Not(Word a) { return {~a.v}; }
 
 struct Words64 {
   using Slice = Word;

@@ -176,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, BitsliceTest, testing::Values(Path::kWords64, Pa
 
 // A slice whose 64 lanes are the 64 inputs of a box: input a_i is the truth
 // table of bit i of the lane number, so one evaluation gives a circuit's
-// whole truth table.
+// whole truth table. Where kComplemented says so, the circuit gives the
+// complement of the box's bit (the engine's round keys make up for it).
 struct TruthTable {
   std::uint64_t v;
 };
@@ -184,7 +185,6 @@ TruthTable operator&(TruthTable a, TruthTable b) { return {a.v & b.v}; }
 TruthTable operator|(TruthTable a, TruthTable b) { return {a.v | b.v}; }
 TruthTable operator^(TruthTable a, TruthTable b) { return {a.v ^ b.v}; }
 TruthTable AndNot(TruthTable a, TruthTable b) { return {a.v & ~b.v}; }
-TruthTable Not(TruthTable a) { return {~a.v}; }
 
 TEST(BitsliceCircuits, EachCircuitGivesItsBoxOnAllInputs) {
   using Circuit = void (*)(TruthTable, TruthTable, TruthTable, TruthTable, TruthTable, TruthTable,
@@ -206,9 +206,10 @@ TEST(BitsliceCircuits, EachCircuitGivesItsBoxOnAllInputs) {
     for (int v = 0; v < 64; ++v) {
       const int row = ((v >> 5) << 1) | (v & 1), column = (v >> 1) & 15;
       const int value = des_tables::kSBoxes[b * 64 + row * 16 + column];
-      for (int bit = 0; bit < 4; ++bit)
-        EXPECT_EQ((o[bit].v >> v) & 1, 1 - ((value >> (3 - bit)) & 1))
-            << "S" << b + 1 << " input " << v << " output bit " << bit;
+      for (int bit = 0; bit < 4; ++bit) {
+        const unsigned expected = ((value >> (3 - bit)) & 1) ^ circuits::kComplemented[4 * b + bit];
+        EXPECT_EQ((o[bit].v >> v) & 1, 1 - expected) << "S" << b + 1 << " input " << v << " output bit " << bit;
+      }
     }
   }
 }

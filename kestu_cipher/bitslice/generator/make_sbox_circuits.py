@@ -5,20 +5,23 @@
 
 The S-box, expansion and permutation tables are read from the cipher core's
 table file, so the circuits and the wiring come from the same numbers as the
-plugin's engine. Every circuit uses the gates AND, OR, XOR, ANDNOT (a & ~b) and
-NOT, which map to single SIMD instructions (NOT as XOR with all ones).
+plugin's engine. The circuits use the gates AND, OR, XOR and ANDNOT (a & ~b),
+each a single SIMD instruction.
 
 How a circuit is found: a Boolean function of the six inputs is a 64-bit truth
 table. The four output bits of a box are split on one input variable x at a
 time (Shannon cofactors f0, f1 and their difference d = f0 ^ f1), with one of
   f = f0 ^ (x & d),   f = f1 ^ (d & ~x),   f = (f0 & ~x) | (f1 & x)
-and their cheaper forms where a cofactor is constant or one contains the
+and their shorter forms where a cofactor is constant or one contains the
 other. All functions still needed are split on the same variable, so the
 smaller functions below are shared between the outputs and between the
 branches. A function that already exists, or is one gate away from two
-existing ones, is taken from the circuit instead of being split further. Every
-order of the six variables is tried and the smallest circuit is kept; ties go
-to the first order found, so the output depends on the tables alone.
+existing ones, is taken from the circuit instead of being split further.
+A function and its complement count as one: the gates absorb complemented
+operands, and an output may come out complemented (the engine folds that into
+its round keys), so no NOT gate is needed. Every order of the six variables is
+tried and the smallest circuit is kept; ties go to the first order found, so
+the output depends on the tables alone.
 
 The result is checked on all 64 inputs before it is written.
 """
@@ -80,55 +83,55 @@ def is_constant(t):
     return t == 0 or t == FULL
 
 
+def canonical(t):
+    """A function and its complement cost the same: each is taken by the one
+    of the two that is 0 on input 0."""
+    return t ^ FULL if t & 1 else t
+
+
+INPUTS = set(VAR)
+
 GATES = {
     "and": lambda a, b: a & b,
     "or": lambda a, b: a | b,
     "xor": lambda a, b: a ^ b,
     "andnot": lambda a, b: a & ~b & FULL,
-    "not": lambda a, b: a ^ FULL,
 }
 
 
 # ----- splitting one function on one variable -----
+#
+# A form is (needed functions, steps). Each step (wanted, p, q) makes the
+# function `wanted`, or its complement, from two operands: X (the variable),
+# N + i (needed function i) or S + i (an earlier step). Needed functions and
+# step results may come in either polarity: every gate below absorbs the
+# complement of an operand (a & ~b is ANDNOT, ~a & ~b is the complement of
+# a | b, ~a ^ b the complement of a ^ b), so no NOT gate is ever needed.
+
+X, N, S = -1, 0, 100
+
 
 def split_forms(t, x):
-    """The ways to make t from functions without x: (gates, needed functions, build),
-    build(circuit, node of x, node of each needed function) adding the gates."""
     f0, f1 = cofactor0(t, x), cofactor1(t, x)
     d = f0 ^ f1
+    v = VAR[x]
     if d == 0:
-        return [(0, (t,), lambda c, x_, a: a)]
-    forms = []
-    # f0 ^ (x & d)
+        return [((t,), [])]
     if d == FULL:
-        forms.append((1, (f0,), lambda c, x_, a: c.gate("xor", a, x_)))
-    elif f0 == 0:
-        forms.append((1, (d,), lambda c, x_, a: c.gate("and", x_, a)))
-    elif f0 == FULL:
-        forms.append((2, (d,), lambda c, x_, a: c.gate("not", c.gate("and", x_, a))))
-    else:
-        forms.append((2, (f0, d), lambda c, x_, a, b: c.gate("xor", a, c.gate("and", x_, b))))
-    # f1 ^ (d & ~x)
-    if d != FULL:
-        if f1 == 0:
-            forms.append((1, (d,), lambda c, x_, a: c.gate("andnot", a, x_)))
-        elif f1 == FULL:
-            forms.append((2, (d,), lambda c, x_, a: c.gate("not", c.gate("andnot", a, x_))))
-        else:
-            forms.append((2, (f1, d), lambda c, x_, a, b: c.gate("xor", a, c.gate("andnot", b, x_))))
-    # (f0 & ~x) | (f1 & x)
-    if f1 == FULL:
-        forms.append((1, (f0,), lambda c, x_, a: c.gate("or", a, x_)))
-    elif f0 == FULL:
-        forms.append((2, (f1,), lambda c, x_, a: c.gate("or", a, c.gate("not", x_))))
-    elif f0 & ~f1 & FULL == 0:
-        forms.append((2, (f0, f1), lambda c, x_, a, b: c.gate("or", a, c.gate("and", x_, b))))
+        return [((f0,), [(t, X, N)])]
+    if is_constant(f0) or is_constant(f1):
+        return [((d,), [(t, X, N)])]
+    forms = [
+        ((f0, d), [(v & d, X, N + 1), (t, N, S)]),
+        ((f1, d), [(d & ~v & FULL, N + 1, X), (t, N, S)]),
+    ]
+    if f0 & ~f1 & FULL == 0:
+        forms.append(((f0, f1), [(v & f1, X, N + 1), (t, N, S)]))
     elif f1 & ~f0 & FULL == 0:
-        forms.append((2, (f0, f1), lambda c, x_, a, b: c.gate("or", b, c.gate("andnot", a, x_))))
+        forms.append(((f0, f1), [(f0 & ~v & FULL, N, X), (t, N + 1, S)]))
     else:
-        forms.append((3, (f0, f1),
-                      lambda c, x_, a, b: c.gate("or", c.gate("andnot", a, x_), c.gate("and", x_, b))))
-    return [f for f in forms if all(not is_constant(n) for n in f[1])]
+        forms.append(((f0, f1), [(f0 & ~v & FULL, N, X), (f1 & v, N + 1, X), (t, S, S + 1)]))
+    return forms
 
 
 _alone = {}
@@ -136,28 +139,24 @@ _alone = {}
 
 def cost_alone(t):
     """Gates for t built by splitting alone, without sharing: an estimate."""
-    if is_constant(t) or t in VAR:
+    t = canonical(t)
+    if is_constant(t) or t in INPUTS:
         return 0
-    if t in _alone:
-        return _alone[t]
-    if t ^ FULL in VAR:
-        best = 1
-    else:
-        best = min(gates + sum(cost_alone(n) for n in needs)
-                   for x in range(6) if depends(t, x)
-                   for gates, needs, _ in split_forms(t, x))
-    _alone[t] = best
-    return best
+    if t not in _alone:
+        _alone[t] = min(len(steps) + sum(cost_alone(n) for n in needs)
+                        for x in range(6) if depends(t, x)
+                        for needs, steps in split_forms(t, x))
+    return _alone[t]
 
 
 # ----- the circuit under construction -----
 
 class Circuit:
     def __init__(self):
-        self.nodes = []   # (gate, a, b); inputs are ("in", i, None)
+        self.nodes = []    # (gate, a, b); inputs are ("in", i, None)
         self.tables = []
-        self.node_of = {}  # truth table -> node
-        self.near = {}     # truth table -> (gate, a, b) one gate away
+        self.node_of = {}  # canonical truth table -> node
+        self.near = {}     # canonical truth table -> (a, b): one gate away
         for i in range(6):
             self._add(("in", i, None), VAR[i])
 
@@ -165,47 +164,64 @@ class Circuit:
         n = len(self.nodes)
         self.nodes.append(node)
         self.tables.append(t)
-        self.node_of[t] = n
-        self.near.pop(t, None)
-        self._offer(t ^ FULL, ("not", n, None))
+        self.node_of[canonical(t)] = n
+        self.near.pop(canonical(t), None)
         for m in range(n):
             u = self.tables[m]
-            self._offer(t & u, ("and", n, m))
-            self._offer(t | u, ("or", n, m))
-            self._offer(t ^ u, ("xor", n, m))
-            self._offer(t & ~u & FULL, ("andnot", n, m))
-            self._offer(u & ~t & FULL, ("andnot", m, n))
+            for v in (t & u, t | u, t ^ u, t & ~u & FULL, u & ~t & FULL):
+                v = canonical(v)
+                if v and v not in self.node_of and v not in self.near:
+                    self.near[v] = (m, n)
         return n
 
-    def _offer(self, t, gate):
-        if not is_constant(t) and t not in self.node_of and t not in self.near:
-            self.near[t] = gate
-
-    def gate(self, op, a, b=None):
-        t = GATES[op](self.tables[a], None if b is None else self.tables[b])
-        if t in self.node_of:
-            return self.node_of[t]
-        return self._add((op, a, b), t)
+    def combine(self, wanted, a, b):
+        """The node for `wanted` (or its complement) as one gate on nodes a and b."""
+        wanted = canonical(wanted)
+        if wanted in self.node_of:
+            return self.node_of[wanted]
+        ta, tb = self.tables[a], self.tables[b]
+        for gate, p, q in (("and", a, b), ("or", a, b), ("xor", a, b), ("andnot", a, b), ("andnot", b, a)):
+            t = GATES[gate](self.tables[p], self.tables[q])
+            if canonical(t) == wanted:
+                return self._add((gate, p, q), t)
+        raise AssertionError("no gate makes the function from %x and %x" % (ta, tb))
 
     def cheap(self, t):
-        """The node for t if it exists or is one gate away, else None."""
+        """The node for t (or its complement) if it exists or is one gate away."""
+        t = canonical(t)
         if t in self.node_of:
             return self.node_of[t]
         if t in self.near:
-            return self.gate(*self.near[t])
+            return self.combine(t, *self.near[t])
         return None
 
     def estimate(self, t):
+        t = canonical(t)
         if is_constant(t) or t in self.node_of:
             return 0
         if t in self.near:
             return 1
         return cost_alone(t)
 
+    def build(self, x, form):
+        needs, steps = form
+        made = []
+
+        def operand(ref):
+            if ref == X:
+                return self.node_of[VAR[x]]
+            if ref >= S:
+                return made[ref - S]
+            return self.cheap(needs[ref - N])
+
+        for wanted, p, q in steps:
+            made.append(self.combine(wanted, operand(p), operand(q)))
+        return made[-1] if made else operand(N)
+
     def live(self, outputs):
         """The gates the outputs depend on, in construction order."""
         seen = set()
-        stack = [self.node_of[t] for t in outputs]
+        stack = [self.node_of[canonical(t)] for t in outputs]
         while stack:
             n = stack.pop()
             if n in seen:
@@ -213,7 +229,7 @@ class Circuit:
             seen.add(n)
             op, a, b = self.nodes[n]
             if op != "in":
-                stack.extend(m for m in (a, b) if m is not None)
+                stack.extend((a, b))
         return sorted(n for n in seen if self.nodes[n][0] != "in")
 
 
@@ -223,14 +239,14 @@ def choose_forms(circuit, pending, x):
     forms = [split_forms(t, x) for t in pending]
 
     def cost(form, shared):
-        gates, needs, _ = form
-        return gates + sum(0 if n in shared else circuit.estimate(n) for n in needs)
+        needs, steps = form
+        return len(steps) + sum(0 if canonical(n) in shared else circuit.estimate(n) for n in needs)
 
     choice = [min(range(len(f)), key=lambda j, f=f: cost(f[j], ())) for f in forms]
     for _ in range(3):
         changed = False
         for i, f in enumerate(forms):
-            shared = set(n for k, c in enumerate(choice) if k != i for n in forms[k][c][1])
+            shared = set(canonical(n) for k, c in enumerate(choice) if k != i for n in forms[k][c][0])
             best = min(range(len(f)), key=lambda j: cost(f[j], shared))
             if cost(f[best], shared) < cost(f[choice[i]], shared):
                 choice[i] = best
@@ -243,7 +259,7 @@ def choose_forms(circuit, pending, x):
 def realise(circuit, functions, order, level):
     pending = []
     for t in functions:
-        if not is_constant(t) and circuit.cheap(t) is None and t not in pending:
+        if not is_constant(t) and circuit.cheap(t) is None and canonical(t) not in map(canonical, pending):
             pending.append(t)
     if not pending:
         return
@@ -252,14 +268,13 @@ def realise(circuit, functions, order, level):
     x = order[level]
     chosen = choose_forms(circuit, pending, x)
     needed = []
-    for _, needs, _ in chosen:
-        needed.extend(n for n in needs if n not in needed)
+    for needs, _ in chosen:
+        needed.extend(n for n in needs if canonical(n) not in map(canonical, needed))
     realise(circuit, needed, order, level + 1)
-    x_node = circuit.node_of[VAR[x]]
-    for t, (_, needs, build) in zip(pending, chosen):
+    for t, form in zip(pending, chosen):
         if circuit.cheap(t) is None:
-            n = build(circuit, x_node, *[circuit.cheap(u) for u in needs])
-            assert circuit.tables[n] == t
+            n = circuit.build(x, form)
+            assert canonical(circuit.tables[n]) == canonical(t)
 
 
 def synthesise(box):
@@ -275,22 +290,24 @@ def synthesise(box):
 
 
 def program(circuit, outputs):
-    """The live gates as a list of (gate, operand, operand) over names, and the
-    names of the four outputs."""
+    """The live gates as a list of (gate, operand, operand) over names, the
+    names of the four outputs and whether each gives the complement of its
+    output bit."""
     names = {circuit.node_of[VAR[i]]: "a%d" % (i + 1) for i in range(6)}
     steps = []
     for n in circuit.live(outputs):
         op, a, b = circuit.nodes[n]
         names[n] = "t%d" % (len(steps) + 1)
-        steps.append((op, names[a], None if b is None else names[b]))
-    return steps, [names[circuit.node_of[t]] for t in outputs]
+        steps.append((op, names[a], names[b]))
+    nodes = [circuit.node_of[canonical(t)] for t in outputs]
+    return steps, [names[n] for n in nodes], [int(circuit.tables[n] != t) for n, t in zip(nodes, outputs)]
 
 
-def evaluate(steps, result_names):
+def evaluate(steps, result_names, complemented):
     values = {"a%d" % (i + 1): VAR[i] for i in range(6)}
     for k, (op, a, b) in enumerate(steps):
-        values["t%d" % (k + 1)] = GATES[op](values[a], None if b is None else values[b])
-    return [values[n] for n in result_names]
+        values["t%d" % (k + 1)] = GATES[op](values[a], values[b])
+    return [values[n] ^ (FULL if c else 0) for n, c in zip(result_names, complemented)]
 
 
 # ----- the header -----
@@ -300,12 +317,11 @@ EXPRESSION = {
     "or": "{a} | {b}",
     "xor": "{a} ^ {b}",
     "andnot": "AndNot({a}, {b})",
-    "not": "Not({a})",
 }
 
 
 def header(circuits, expansion, pbox):
-    counts = [len(steps) for steps, _ in circuits]
+    counts = [len(steps) for steps, _, _ in circuits]
     out = []
     w = out.append
     w("// Generated from the tables in cipher/des_tables.cpp; do not edit. To make it")
@@ -335,7 +351,16 @@ def header(circuits, expansion, pbox):
     for row in range(0, 32, 16):
         w("    " + " ".join("%2d," % p for p in inverse[row:row + 16]))
     w("};")
-    for b, (steps, results) in enumerate(circuits):
+    w("")
+    w("// Whether each circuit output (box 1's four first) is the complement of its")
+    w("// box's output bit. Complements cost nothing: the engine folds them into the")
+    w("// round keys (see ScheduleKey).")
+    w("inline constexpr bool kComplemented[32] = {")
+    flags = [c for _, _, complemented in circuits for c in complemented]
+    for row in range(0, 32, 16):
+        w("    " + " ".join("%d," % c for c in flags[row:row + 16]))
+    w("};")
+    for b, (steps, results, _) in enumerate(circuits):
         kinds = {}
         for op, _, _ in steps:
             kinds[op] = kinds.get(op, 0) + 1
@@ -344,7 +369,7 @@ def header(circuits, expansion, pbox):
           (b + 1, len(steps), ", ".join("%s %d" % (k, kinds[k]) for k in sorted(kinds))))
         w("// Inputs a1..a6 are the box's six input bits, a1 first; the four output")
         w("// bits, top bit first, are added (XOR) to o1..o4.")
-        w("// W provides &, |, ^, AndNot(a, b) = a & ~b and Not(a).")
+        w("// W provides &, |, ^ and AndNot(a, b) = a & ~b.")
         w("template <class W>")
         w("inline void S%d(W a1, W a2, W a3, W a4, W a5, W a6, W& o1, W& o2, W& o3, W& o4) {" % (b + 1))
         for k, (op, a, b_) in enumerate(steps):
@@ -372,8 +397,8 @@ def main():
 
     with multiprocessing.Pool(min(8, os.cpu_count() or 1)) as pool:
         circuits = pool.map(synthesise, boxes)
-    for b, (steps, results) in enumerate(circuits):
-        if evaluate(steps, results) != output_tables(boxes[b]):
+    for b, circuit in enumerate(circuits):
+        if evaluate(*circuit) != output_tables(boxes[b]):
             sys.exit("S%d: the circuit does not match its table" % (b + 1))
 
     text = header(circuits, expansion, pbox)
