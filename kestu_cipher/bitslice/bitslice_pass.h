@@ -11,6 +11,8 @@
 //   Load(p), Store(p, s)   kLanes blocks at p, unaligned
 //   Repeat(m)              m in every lane
 //   ShiftUp<J>(s), ShiftDown<J>(s)   each lane shifted by J bits
+//   TransposeBytes(v)      the 8 x 8 byte matrix of each lane of v[0..7]
+//                          transposed: byte u of v[t] trades with byte t of v[u]
 //   KeyBit(bit)            a KeySchedule bit ({m, m}) in every lane
 //
 // A pass holds 64 * kLanes blocks: row r of the input (kLanes blocks, each
@@ -21,7 +23,6 @@
 
 #include <cstdint>
 
-#include "cipher/des_tables.h"
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/bitslice/des_sbox_circuits.h"
 
@@ -52,13 +53,10 @@ inline void SwapBlocks(typename Ops::Slice& low, typename Ops::Slice& high) {
   low = low ^ Ops::template ShiftUp<J>(t);
 }
 
-// The stages J, J/2 and J/4 on the eight rows rows[0], rows[step], ...,
-// rows[7 * step], held in registers meanwhile.
+// The stages J, J/2 and J/4 on eight rows: v[i] and v[i + 4], then v[i] and
+// v[i + 2], then v[i] and v[i + 1].
 template <class Ops, int J>
-inline void TransposeEight(typename Ops::Slice* rows, int step) {
-  typename Ops::Slice v[8];
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) v[i] = rows[i * step];
+inline void SwapStages(typename Ops::Slice (&v)[8]) {
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
     if ((i & 4) == 0) SwapBlocks<Ops, J>(v[i], v[i + 4]);
@@ -68,19 +66,26 @@ inline void TransposeEight(typename Ops::Slice* rows, int step) {
 #pragma GCC unroll 8
   for (int i = 0; i < 8; ++i)
     if ((i & 1) == 0) SwapBlocks<Ops, J / 4>(v[i], v[i + 1]);
-#pragma GCC unroll 8
-  for (int i = 0; i < 8; ++i) rows[i * step] = v[i];
 }
 
-// Transposes each lane's 64 x 64 bit matrix: bit c of row r trades places
-// with bit r of row c. The stages 32, 16, 8 stay within rows g, g + 8, ...,
-// g + 56 and the stages 4, 2, 1 within rows 8g .. 8g + 7, so each group of
-// eight rows passes through registers once per half.
-template <class Ops>
-inline void Transpose(typename Ops::Slice* rows) {
-  for (int g = 0; g < 8; ++g) TransposeEight<Ops, 32>(rows + g, 8);
-  for (int g = 0; g < 8; ++g) TransposeEight<Ops, 4>(rows + 8 * g, 1);
-}
+// Where each slice column goes: the state holds the halves L (0..31) and R
+// (32..63) in the order of IP; coming out, column c takes the bit of the
+// pre-output R16 L16 that IP^-1 names, R16 being the state's 32..63.
+// (A plain array in a struct: nothing from a library header is instantiated
+// in the files compiled for an instruction set.)
+struct ColumnTable {
+  int state[64];
+};
+constexpr ColumnTable kStateOfColumn = [] {
+  ColumnTable table{};
+  for (int k = 0; k < 64; ++k) table.state[ColumnOfDesBit(circuits::kInitialPermutation[k])] = k;
+  return table;
+}();
+constexpr ColumnTable kStateOfOutputColumn = [] {
+  ColumnTable table{};
+  for (int c = 0; c < 64; ++c) table.state[c] = (circuits::kFinalPermutation[DesBitOfColumn(c) - 1] - 1) ^ 32;
+  return table;
+}();
 
 // l ^= f(r, round key): the eight boxes on the expanded right half, their
 // outputs added to the left half through P.
@@ -101,34 +106,57 @@ inline void Feistel(typename Ops::Slice* l, const typename Ops::Slice* r, const 
 }
 
 // One pass of 64 * Ops::kLanes blocks from `in` to `out` (which may be `in`).
+// The transposition runs in two halves whose stages commute: the byte stages
+// (32, 16, 8) within rows g, g + 8, ..., g + 56 and the bit stages (4, 2, 1)
+// within rows 8g .. 8g + 7. Coming in, the byte stages read the blocks and
+// the bit stages write each slice to its place in the state; going out, the
+// bit stages read the state and the byte stages write the blocks.
 template <class Ops>
 void RunPass(const KeySchedule& schedule, bool decrypt, const std::uint8_t* in, std::uint8_t* out) {
   using Slice = typename Ops::Slice;
   constexpr int kRowBytes = 8 * Ops::kLanes;
+  Slice rows[64];  // the matrix between the two halves
+  Slice x[64];     // the state: L = x[0..31], R = x[32..63]
+  Slice v[8];
 
-  Slice rows[64];
-  for (int row = 0; row < 64; ++row) rows[row] = Ops::Load(in + row * kRowBytes);
-  Transpose<Ops>(rows);
+  for (int g = 0; g < 8; ++g) {
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) v[t] = Ops::Load(in + (g + 8 * t) * kRowBytes);
+    Ops::TransposeBytes(v);
+#pragma GCC unroll 8
+    for (int u = 0; u < 8; ++u) rows[g + 8 * u] = v[u];
+  }
+  for (int g = 0; g < 8; ++g) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) v[i] = rows[8 * g + i];
+    SwapStages<Ops, 4>(v);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) x[kStateOfColumn.state[8 * g + i]] = v[i];
+  }
 
-  // The initial permutation: halves L = x[0..31], R = x[32..63].
-  Slice x[64];
-  for (int k = 0; k < 64; ++k) x[k] = rows[ColumnOfDesBit(des_tables::kIp[k])];
-  Slice* l = x;
-  Slice* r = x + 32;
   // Sixteen rounds, the halves trading roles instead of places; after an even
   // number of rounds l holds L16 and r holds R16.
+  Slice* l = x;
+  Slice* r = x + 32;
   for (int n = 0; n < 16; n += 2) {
     Feistel<Ops>(l, r, schedule.bits[decrypt ? 15 - n : n]);
     Feistel<Ops>(r, l, schedule.bits[decrypt ? 14 - n : n + 1]);
   }
-  // The final permutation of the pre-output R16 L16.
-  for (int c = 0; c < 64; ++c) {
-    const int k = des_tables::kIpInverse[DesBitOfColumn(c) - 1] - 1;
-    rows[c] = k < 32 ? r[k] : l[k - 32];
-  }
 
-  Transpose<Ops>(rows);
-  for (int row = 0; row < 64; ++row) Ops::Store(out + row * kRowBytes, rows[row]);
+  for (int g = 0; g < 8; ++g) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) v[i] = x[kStateOfOutputColumn.state[8 * g + i]];
+    SwapStages<Ops, 4>(v);
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) rows[8 * g + i] = v[i];
+  }
+  for (int g = 0; g < 8; ++g) {
+#pragma GCC unroll 8
+    for (int t = 0; t < 8; ++t) v[t] = rows[g + 8 * t];
+    Ops::TransposeBytes(v);
+#pragma GCC unroll 8
+    for (int u = 0; u < 8; ++u) Ops::Store(out + (g + 8 * u) * kRowBytes, v[u]);
+  }
 }
 
 }  // namespace

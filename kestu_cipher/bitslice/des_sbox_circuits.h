@@ -25,6 +25,21 @@ inline constexpr int kBoxOutput[32] = {
      7, 13, 24,  2,  3, 28, 10, 18, 31, 11, 21,  6,  4, 26, 14, 20,
 };
 
+// The initial permutation IP and the final permutation IP^-1: for each bit
+// (1..64) of the result, the bit of the input it takes.
+inline constexpr int kInitialPermutation[64] = {
+    58, 50, 42, 34, 26, 18, 10,  2, 60, 52, 44, 36, 28, 20, 12,  4,
+    62, 54, 46, 38, 30, 22, 14,  6, 64, 56, 48, 40, 32, 24, 16,  8,
+    57, 49, 41, 33, 25, 17,  9,  1, 59, 51, 43, 35, 27, 19, 11,  3,
+    61, 53, 45, 37, 29, 21, 13,  5, 63, 55, 47, 39, 31, 23, 15,  7,
+};
+inline constexpr int kFinalPermutation[64] = {
+    40,  8, 48, 16, 56, 24, 64, 32, 39,  7, 47, 15, 55, 23, 63, 31,
+    38,  6, 46, 14, 54, 22, 62, 30, 37,  5, 45, 13, 53, 21, 61, 29,
+    36,  4, 44, 12, 52, 20, 60, 28, 35,  3, 43, 11, 51, 19, 59, 27,
+    34,  2, 42, 10, 50, 18, 58, 26, 33,  1, 41,  9, 49, 17, 57, 25,
+};
+
 // Whether each circuit output (box 1's four first) is the complement of its
 // box's output bit. Complements cost nothing: the engine folds them into the
 // round keys (see ScheduleKey).

@@ -34,6 +34,7 @@ struct Words64 {
   static Word ShiftDown(Word w) {
     return {w.v >> J};
   }
+  static void TransposeBytes(Word (&v)[8]) { SwapStages<Words64, 32>(v); }
   static Word KeyBit(const std::uint64_t (&bit)[2]) { return {bit[0]}; }
 };
 

@@ -4,8 +4,8 @@
     make_sbox_circuits.py [--tables cipher/des_tables.cpp] [--output FILE]
 
 The S-box, expansion and permutation tables are read from the cipher core's
-table file, so the circuits and the wiring come from the same numbers as the
-plugin's engine. The circuits use the gates AND, OR, XOR and ANDNOT (a & ~b),
+table file, so the circuits and the wiring (written out as compile-time
+constants) come from the same numbers as the plugin's engine. The circuits use the gates AND, OR, XOR and ANDNOT (a & ~b),
 each a single SIMD instruction.
 
 How a circuit is found: a Boolean function of the six inputs is a 64-bit truth
@@ -320,7 +320,7 @@ EXPRESSION = {
 }
 
 
-def header(circuits, expansion, pbox):
+def header(circuits, expansion, pbox, ip, ip_inverse):
     counts = [len(steps) for steps, _, _ in circuits]
     out = []
     w = out.append
@@ -351,6 +351,14 @@ def header(circuits, expansion, pbox):
     for row in range(0, 32, 16):
         w("    " + " ".join("%2d," % p for p in inverse[row:row + 16]))
     w("};")
+    w("")
+    w("// The initial permutation IP and the final permutation IP^-1: for each bit")
+    w("// (1..64) of the result, the bit of the input it takes.")
+    for name, table in (("kInitialPermutation", ip), ("kFinalPermutation", ip_inverse)):
+        w("inline constexpr int %s[64] = {" % name)
+        for row in range(0, 64, 16):
+            w("    " + " ".join("%2d," % p for p in table[row:row + 16]))
+        w("};")
     w("")
     w("// Whether each circuit output (box 1's four first) is the complement of its")
     w("// box's output bit. Complements cost nothing: the engine folds them into the")
@@ -393,6 +401,8 @@ def main():
     sboxes = read_table(text, "kSBoxes", 512)
     expansion = read_table(text, "kExpansion", 48)
     pbox = read_table(text, "kPBox", 32)
+    ip = read_table(text, "kIp", 64)
+    ip_inverse = read_table(text, "kIpInverse", 64)
     boxes = [sboxes[b * 64:(b + 1) * 64] for b in range(8)]
 
     with multiprocessing.Pool(min(8, os.cpu_count() or 1)) as pool:
@@ -401,7 +411,7 @@ def main():
         if evaluate(*circuit) != output_tables(boxes[b]):
             sys.exit("S%d: the circuit does not match its table" % (b + 1))
 
-    text = header(circuits, expansion, pbox)
+    text = header(circuits, expansion, pbox, ip, ip_inverse)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as f:
             f.write(text)
