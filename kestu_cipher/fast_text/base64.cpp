@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "kestu_cipher/fast_text/base64_avx2.h"
 #include "kestu_cipher/fast_text/bytes.h"
 
 namespace kestu_cipher::fast_text {
@@ -122,11 +124,21 @@ bool NeedsCleaning(std::string_view text) {
   return false;
 }
 
+std::atomic<bool> useAvx2{base64_avx2::Supported()};
+
 }  // namespace
 
+bool Base64PathAvailable(Base64Path path) { return path == Base64Path::kTables || base64_avx2::Supported(); }
+
+void UseBase64Path(Base64Path path) { useAvx2 = path == Base64Path::kAvx2 && base64_avx2::Supported(); }
+
 std::size_t Base64Encode(const unsigned char* in, std::size_t n, char* out) {
-  std::size_t i = 0;
   char* const start = out;
+  std::size_t i = 0;
+  if (useAvx2.load(std::memory_order_relaxed)) {
+    i = base64_avx2::Encode(in, n, out);
+    out += i / 3 * 4;
+  }
   // Six bytes make eight characters; an 8-byte load takes them.
   for (; i + 8 <= n; i += 6, out += 8) {
     std::uint64_t word;
@@ -161,27 +173,37 @@ void Base64Encode(std::string_view bytes, std::string& text) {
 }
 
 void Base64Decode(std::string_view text, std::string& bytes) {
-  std::string cleanedCopy;
-  std::string_view cleaned = text;
-  if (NeedsCleaning(text)) {
-    cleanedCopy = DropLineBreaks(DropSpaces(text));
-    cleaned = cleanedCopy;
-  }
-  const auto* c = reinterpret_cast<const unsigned char*>(cleaned.data());
-  const std::size_t size = cleaned.size();
-  const std::size_t groups = (size + 3) / 4;
-  const std::size_t wholeGroups = size / 4;
-  // A group's four bytes are stored before the fourth is dropped.
-  bytes.resize(3 * groups + 1);
-  auto* out = reinterpret_cast<unsigned char*>(bytes.data());
+  // The text is decoded as it is until a group holds a byte outside the
+  // alphabet. Only then is the rest looked at for what the cleaning passes
+  // drop: the part before holds none of it, so cleaning leaves it as it is
+  // and the bytes decoded from it stand.
+  std::string cleaned;
+  bool restLookedAt = false;
+  const unsigned char* c;
+  std::size_t size, groups, wholeGroups;
+  unsigned char* out;
+  auto take = [&](std::string_view textNow) {
+    c = reinterpret_cast<const unsigned char*>(textNow.data());
+    size = textNow.size();
+    groups = (size + 3) / 4;
+    wholeGroups = size / 4;
+    // A group's four bytes are stored before the fourth is dropped, and 32
+    // for the 24 of eight groups.
+    bytes.resize(3 * groups + 8);
+    out = reinterpret_cast<unsigned char*>(bytes.data());
+  };
+  take(text);
 
   // Values left behind by a group that stopped early carry into the next.
   unsigned v[5] = {};
   int stop = 5;
   std::size_t g = 0;
+  const bool avx2 = useAvx2.load(std::memory_order_relaxed);
   while (g < groups) {
-    // Whole groups of alphabet characters, two at a time where two follow.
+    // Whole groups of alphabet characters: eight at a time in registers,
+    // two at a time where two follow, up to one that is not.
     const std::size_t first = g;
+    if (avx2) g += base64_avx2::Decode(c + 4 * g, 4 * (wholeGroups - g), out + 3 * g) / 4;
     for (; g + 2 <= wholeGroups; g += 2) {
       const std::uint32_t one = Group(c + 4 * g), two = Group(c + 4 * g + 4);
       if ((one | two) & kOutside) break;
@@ -198,6 +220,17 @@ void Base64Decode(std::string_view text, std::string& bytes) {
       stop = 5;
     }
     if (g == groups) break;
+
+    if (!restLookedAt) {
+      restLookedAt = true;
+      const std::string_view rest = text.substr(4 * g);
+      if (NeedsCleaning(rest)) {
+        cleaned.assign(text.substr(0, 4 * g));
+        cleaned += DropLineBreaks(DropSpaces(rest));
+        take(cleaned);
+        continue;
+      }
+    }
 
     // One group by the codec's rules.
     stop = 5;

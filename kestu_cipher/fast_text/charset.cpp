@@ -37,7 +37,7 @@ using charset_tables::Utf8Form;
 
 // Room past the last byte written: whole blocks and table entries are
 // stored before the written length is known.
-constexpr std::size_t kSlack = 64;
+constexpr std::size_t kSlack = 128;
 
 // Copies the ASCII run at `in` (kBlock bytes readable there) to `out`,
 // advancing both past the bytes copied: a whole block, or the run's length.
@@ -63,19 +63,39 @@ Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
     utf8.assign(gbk);
     return Conversion::kOk;
   }
-  utf8.clear();
   const Tables* tables = charset_tables::Get();
-  if (tables == nullptr || gbk.size() > tables->maxInput) return Conversion::kNotCovered;
+  if (tables == nullptr || gbk.size() > tables->maxInput) return Fail(utf8, Conversion::kNotCovered);
 
   // Two-byte characters become three UTF-8 bytes: room for that at first,
-  // grown where single bytes take three.
+  // grown where single bytes take three. (What the string held before is
+  // overwritten, not cleared: clearing would fill it all again.)
   utf8.resize(ascii + (gbk.size() - ascii) / 2 * 3 + kSlack);
   std::memcpy(utf8.data(), gbk.data(), ascii);
   char* out = utf8.data() + ascii;
   char* limit = utf8.data() + utf8.size() - kSlack;
   const auto* in = reinterpret_cast<const unsigned char*>(gbk.data()) + ascii;
   const auto* end = reinterpret_cast<const unsigned char*>(gbk.data()) + gbk.size();
-  while (in < end) {
+  // One character that is not ASCII; false when it ends the conversion.
+  Conversion failure = Conversion::kOk;
+  auto character = [&](bool pairFits) {
+    const Utf8Form* form;
+    if (tables->lead[*in] && pairFits) {
+      form = &tables->pair[static_cast<std::size_t>(in[0]) << 8 | in[1]];
+      in += 2;
+    } else {
+      form = &tables->single[*in];
+      in += 1;
+    }
+    if (static_cast<std::uint8_t>(form->length - 1) >= 3) {
+      failure = form->length == kNone ? Conversion::kInvalid : Conversion::kNotCovered;
+      return false;
+    }
+    std::memcpy(out, form, sizeof *form);
+    out += form->length;
+    return true;
+  };
+  // While a block is left, the reads need no bound; then byte by byte.
+  while (static_cast<std::size_t>(end - in) >= bytes::kBlock) {
     // One step writes a block at most.
     if (out > limit) {
       const std::size_t written = static_cast<std::size_t>(out - utf8.data());
@@ -84,25 +104,18 @@ Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
       limit = utf8.data() + utf8.size() - kSlack;
     }
     if (*in < 0x80) {
-      if (static_cast<std::size_t>(end - in) >= bytes::kBlock) {
-        CopyAscii(in, out);
-      } else {
-        *out++ = static_cast<char>(*in++);
-      }
-      continue;
+      CopyAscii(in, out);
+    } else if (!character(true)) {
+      return Fail(utf8, failure);
     }
-    const Utf8Form* form;
-    if (tables->lead[*in] && end - in >= 2) {
-      form = &tables->pair[static_cast<std::size_t>(in[0]) << 8 | in[1]];
-      in += 2;
-    } else {
-      form = &tables->single[*in];
-      in += 1;
+  }
+  // The last bytes fit in the slack.
+  while (in < end) {
+    if (*in < 0x80) {
+      *out++ = static_cast<char>(*in++);
+    } else if (!character(end - in >= 2)) {
+      return Fail(utf8, failure);
     }
-    if (form->length == kNone) return Fail(utf8, Conversion::kInvalid);
-    if (form->length == kNotCovered) return Fail(utf8, Conversion::kNotCovered);
-    std::memcpy(out, form, sizeof *form);
-    out += form->length;
   }
   const std::size_t written = static_cast<std::size_t>(out - utf8.data());
   utf8.resize(written);
@@ -115,9 +128,8 @@ Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& 
     gbk.assign(utf8);
     return Conversion::kOk;
   }
-  gbk.clear();
   const Tables* tables = charset_tables::Get();
-  if (tables == nullptr || utf8.size() > tables->maxInput) return Conversion::kNotCovered;
+  if (tables == nullptr || utf8.size() > tables->maxInput) return Fail(gbk, Conversion::kNotCovered);
 
   // GBK never takes more bytes than UTF-8 for the same text, nor do the "?"s.
   gbk.resize(utf8.size() + kSlack);

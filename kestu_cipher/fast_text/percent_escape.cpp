@@ -1,6 +1,8 @@
-// Escaping by a table of each byte's escaped form, stored four bytes at a
-// time and kept to its length, so no byte takes a branch. Unescaping looks
-// for the "%" signs a block at a time and copies the runs between them.
+// Escaping: 16 bytes that are all letters and digits (most blocks of Base64)
+// are copied at once; any other byte is written from a table of each byte's
+// escaped form, stored four bytes at a time and kept to its length, so no
+// byte takes a branch. Unescaping looks for the "%" signs and copies the runs
+// between them.
 #include "kestu_cipher/fast_text/percent_escape.h"
 
 #include <array>
@@ -56,19 +58,66 @@ char Unescaped(const char* p) {
   return byte == '+' || byte == '/' || byte == '=' ? byte : 0;
 }
 
+#if defined(__SSE2__)
+// The bytes among the 16 at p that are not letters or digits, one bit each
+// (bytes of 0x80 and up are negative as signed, so within no range).
+unsigned Escapable(const char* p) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto within = [c](char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(high + 1)), c));
+  };
+  const __m128i kept = _mm_or_si128(within('0', '9'), _mm_or_si128(within('A', 'Z'), within('a', 'z')));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(kept)) & 0xFFFF;
+}
+#endif
+
 }  // namespace
 
 void PercentEscape(std::string_view text, std::string& escaped) {
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero != nullptr)
     text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
-  // Three bytes at most per byte, and the fourth of the last entry.
-  escaped.resize(3 * text.size() + 1);
+  // Base64 grows by a few escapes: room for an eighth more at first, grown
+  // while a step may not fit (16 bytes, three each at most, a block copied
+  // past the last, and the fourth of the last entry).
+  constexpr std::size_t kStep = 16, kRoom = 4 * kStep + 1;
+  escaped.resize(text.size() + text.size() / 8 + kRoom);
   char* out = escaped.data();
-  for (char c : text) {
-    const Escaped& e = kEscapes[static_cast<unsigned char>(c)];
-    std::memcpy(out, &e, sizeof e);
-    out += e.length;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    if (static_cast<std::size_t>(escaped.data() + escaped.size() - out) < kRoom) {
+      const std::size_t written = static_cast<std::size_t>(out - escaped.data());
+      escaped.resize(2 * escaped.size());
+      out = escaped.data() + written;
+    }
+    const char* stepEnd = end - p >= static_cast<std::ptrdiff_t>(kStep) ? p + kStep : end;
+#if defined(__SSE2__)
+    // The runs of letters and digits copied a block at a time, each byte
+    // between them escaped; a block is read from inside the step, so one
+    // more step must follow.
+    if (end - p >= static_cast<std::ptrdiff_t>(2 * kStep)) {
+      for (unsigned escapable = Escapable(p); escapable != 0; escapable &= escapable - 1) {
+        const char* at = stepEnd - kStep + bytes::TrailingZeros(escapable);
+        bytes::CopyBlock(p, out);
+        out += at - p;
+        const Escaped& e = kEscapes[static_cast<unsigned char>(*at)];
+        std::memcpy(out, &e, sizeof e);
+        out += e.length;
+        p = at + 1;
+      }
+      bytes::CopyBlock(p, out);
+      out += stepEnd - p;
+      p = stepEnd;
+      continue;
+    }
+#endif
+    for (; p < stepEnd; ++p) {
+      const Escaped& e = kEscapes[static_cast<unsigned char>(*p)];
+      std::memcpy(out, &e, sizeof e);
+      out += e.length;
+    }
   }
   escaped.resize(static_cast<std::size_t>(out - escaped.data()));
 }
@@ -79,12 +128,19 @@ void UndoBase64Escapes(std::string_view text, std::string& unescaped) {
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    const char* sign = static_cast<const char*>(std::memchr(p, '%', static_cast<std::size_t>(end - p)));
-    if (sign == nullptr) sign = end;
-    std::memcpy(out, p, static_cast<std::size_t>(sign - p));
-    out += sign - p;
-    p = sign;
-    if (p == end) break;
+    // Up to the next "%": a block at a time while one is left (the output
+    // never runs ahead of the input), then byte by byte.
+    if (static_cast<std::size_t>(end - p) >= bytes::kBlock) {
+      const unsigned signs = bytes::EqualBytes(p, '%');
+      bytes::CopyBlock(p, out);
+      const std::size_t run = signs == 0 ? bytes::kBlock : bytes::TrailingZeros(signs);
+      p += run;
+      out += run;
+      if (signs == 0) continue;
+    } else if (*p != '%') {
+      *out++ = *p++;
+      continue;
+    }
     const char byte = end - p > 2 ? Unescaped(p) : 0;
     if (byte != 0) {
       *out++ = byte;

@@ -36,23 +36,36 @@ inline constexpr std::array<Utf8Lead, 256> kUtf8Leads = MakeUtf8Leads();
 // is malformed or cut short; its code point in codePoint.
 inline std::size_t DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& codePoint) {
   const Utf8Lead lead = kUtf8Leads[p[0]];
-  const std::size_t length = lead.length;
-  if (length <= 1) {
-    codePoint = p[0];
-    return length;
+  auto continues = [p](std::size_t i) { return (p[i] & 0xC0) == 0x80; };
+  switch (lead.length) {
+    case 1:
+      codePoint = p[0];
+      return 1;
+    case 2:
+      if (n < 2 || !continues(1)) return 0;
+      codePoint = static_cast<char32_t>(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+      return 2;
+    case 3:
+      if (n < 3 || p[1] < lead.low || p[1] > lead.high || !continues(2)) return 0;
+      codePoint =
+          static_cast<char32_t>(p[0] & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+      return 3;
+    case 4:
+      if (n < 4 || p[1] < lead.low || p[1] > lead.high || !continues(2) || !continues(3)) return 0;
+      codePoint = static_cast<char32_t>(p[0] & 0x07) << 18 | static_cast<char32_t>(p[1] & 0x3F) << 12 |
+                  static_cast<char32_t>(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+      return 4;
+    default:
+      return 0;
   }
-  if (n < length || p[1] < lead.low || p[1] > lead.high) return 0;
-  char32_t value = p[0] & (0x7F >> length);
-  value = value << 6 | (p[1] & 0x3F);
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;
-    value = value << 6 | (p[i] & 0x3F);
-  }
-  codePoint = value;
-  return length;
 }
 
-// Whether the whole text is well-formed UTF-8.
+// Whether the whole text is well-formed UTF-8: natively through simdjson's
+// validator (several times faster, measured), on Windows through the
+// automaton below.
 bool IsUtf8(std::string_view text);
+
+// The same through the project's own automaton.
+bool IsUtf8ByAutomaton(std::string_view text);
 
 }  // namespace kestu_cipher::fast_text

@@ -1,8 +1,9 @@
 // The server side's fast conversions against the code they stand in for, on
-// the same input: the Base64 decoder and encoder against the cipher core's,
-// the escapes against PercentEscape and UndoBase64Escapes, the UTF-8 check
-// against the library's rule, and both GBK <-> UTF-8 conversions against
-// the library's iconv converter (status and bytes). Any difference aborts.
+// the same input: the Base64 decoder and encoder (every code path) against
+// the cipher core's, the escapes against PercentEscape and UndoBase64Escapes,
+// the UTF-8 check (the build's and the automaton) against the library's
+// rule, and both GBK <-> UTF-8 conversions against the library's iconv
+// converter (status and bytes). Any difference aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -50,19 +51,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string ours, theirs;
 
-  fast::Base64Decode(text, ours);
   const ByteArray decoded = Base64Decode(text);
-  Require(ours == std::string(decoded.begin(), decoded.end()));
-
-  fast::Base64Encode(text, ours);
-  Require(ours == Base64Encode(ByteArray(text.begin(), text.end())));
+  const std::string encoded = Base64Encode(ByteArray(text.begin(), text.end()));
+  for (auto path : {fast::Base64Path::kTables, fast::Base64Path::kAvx2}) {
+    if (!fast::Base64PathAvailable(path)) continue;
+    fast::UseBase64Path(path);
+    fast::Base64Decode(text, ours);
+    Require(ours == std::string(decoded.begin(), decoded.end()));
+    fast::Base64Encode(text, ours);
+    Require(ours == encoded);
+  }
 
   fast::PercentEscape(text, ours);
   Require(ours == PercentEscape(text));
   fast::UndoBase64Escapes(text, ours);
   Require(ours == companion::UndoBase64Escapes(text));
 
-  Require(fast::IsUtf8(text) == RuleIsUtf8(text));
+  const bool valid = RuleIsUtf8(text);
+  Require(fast::IsUtf8(text) == valid);
+  Require(fast::IsUtf8ByAutomaton(text) == valid);
 
   fast::Conversion f = fast::GbkToUtf8(text, ours);
   companion::Conversion c = companion::GbkToUtf8(text, theirs);

@@ -85,7 +85,22 @@ std::string FastUnescape(std::string_view text) {
   return unescaped;
 }
 
+// Runs `check` once on each Base64 code path the processor has.
+template <typename Check>
+void OnEveryBase64Path(Check check) {
+  for (auto path : {fast::Base64Path::kTables, fast::Base64Path::kAvx2}) {
+    if (!fast::Base64PathAvailable(path)) continue;
+    fast::UseBase64Path(path);
+    SCOPED_TRACE(path == fast::Base64Path::kAvx2 ? "AVX2" : "tables");
+    check();
+  }
+  fast::UseBase64Path(fast::Base64Path::kAvx2);  // the widest available, as by default
+}
+
 std::string FastIsUtf8(std::string_view text) { return fast::IsUtf8(text) ? "valid" : "invalid"; }
+std::string AutomatonIsUtf8(std::string_view text) {
+  return fast::IsUtf8ByAutomaton(text) ? "valid" : "invalid";
+}
 // The library's rule: the text splits into well-formed characters.
 std::string RuleIsUtf8(std::string_view text) {
   while (!text.empty()) {
@@ -131,13 +146,15 @@ void CheckShortTexts(Differential& differential, std::string_view alphabet, std:
 }
 
 TEST(FastBase64, EncodesAsTheCipherCore) {
-  Differential encode(FastEncode, CoreEncode);
-  std::mt19937 random(4648);
-  for (std::size_t length = 0; length < 300; ++length) encode.Check(RandomBytes(random, length));
-  encode.Check(RandomBytes(random, 100000));
-  encode.Check(RandomBytes(random, 100001));
-  encode.Check(std::string(99999, '\xFF'));
-  EXPECT_TRUE(encode.Result());
+  OnEveryBase64Path([] {
+    Differential encode(FastEncode, CoreEncode);
+    std::mt19937 random(4648);
+    for (std::size_t length = 0; length < 300; ++length) encode.Check(RandomBytes(random, length));
+    encode.Check(RandomBytes(random, 100000));
+    encode.Check(RandomBytes(random, 100001));
+    encode.Check(std::string(99999, '\xFF'));
+    EXPECT_TRUE(encode.Result());
+  });
 }
 
 TEST(FastBase64, DecodesEveryShortTextAsTheCipherCore) {
@@ -149,48 +166,50 @@ TEST(FastBase64, DecodesEveryShortTextAsTheCipherCore) {
 }
 
 TEST(FastBase64, DecodesWellFormedAndMangledTextsAsTheCipherCore) {
-  Differential decode(FastDecode, CoreDecode);
-  std::mt19937 random(2045);
-  const std::string specials[] = {"=",
-                                  " ",
-                                  "\r\n",
-                                  "\r",
-                                  "\n",
-                                  "\t",
-                                  "\xA1\xA1",
-                                  "\xA1",
-                                  "\xB0",
-                                  "\xFF",
-                                  "*",
-                                  "%2B",
-                                  std::string(1, '\0')};
-  for (int trial = 0; trial < 20000; ++trial) {
-    std::string text = FastEncode(RandomBytes(random, random() % 120));
-    decode.Check(text);
-    // A few bytes replaced, inserted or removed anywhere.
-    for (int edit = static_cast<int>(random() % 4); edit > 0 && !text.empty(); --edit) {
-      const std::size_t at = random() % (text.size() + 1);
-      const std::string& special = specials[random() % std::size(specials)];
-      switch (random() % 3) {
-        case 0:
-          text.insert(at, special);
-          break;
-        case 1:
-          text.replace(std::min(at, text.size() - 1), 1, special);
-          break;
-        default:
-          text.erase(std::min(at, text.size() - 1), 1);
+  OnEveryBase64Path([] {
+    Differential decode(FastDecode, CoreDecode);
+    std::mt19937 random(2045);
+    const std::string specials[] = {"=",
+                                    " ",
+                                    "\r\n",
+                                    "\r",
+                                    "\n",
+                                    "\t",
+                                    "\xA1\xA1",
+                                    "\xA1",
+                                    "\xB0",
+                                    "\xFF",
+                                    "*",
+                                    "%2B",
+                                    std::string(1, '\0')};
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string text = FastEncode(RandomBytes(random, random() % 120));
+      decode.Check(text);
+      // A few bytes replaced, inserted or removed anywhere.
+      for (int edit = static_cast<int>(random() % 4); edit > 0 && !text.empty(); --edit) {
+        const std::size_t at = random() % (text.size() + 1);
+        const std::string& special = specials[random() % std::size(specials)];
+        switch (random() % 3) {
+          case 0:
+            text.insert(at, special);
+            break;
+          case 1:
+            text.replace(std::min(at, text.size() - 1), 1, special);
+            break;
+          default:
+            text.erase(std::min(at, text.size() - 1), 1);
+        }
       }
+      decode.Check(text);
     }
-    decode.Check(text);
-  }
-  // Long texts: the tables' runs broken at every distance from a group's start.
-  const std::string clean = FastEncode(RandomBytes(random, 3000));
-  for (std::size_t at = 0; at < 64; ++at)
-    for (const std::string& special : specials)
-      decode.Check(clean.substr(0, 2000 + at) + special + clean.substr(2000 + at));
-  decode.Check(RandomText(random, {"QUJD", "=", "QQ==", " ", "Zm9v", "\r\n", "Y", "\xD6\xD0"}, 5000));
-  EXPECT_TRUE(decode.Result());
+    // Long texts: the tables' runs broken at every distance from a group's start.
+    const std::string clean = FastEncode(RandomBytes(random, 3000));
+    for (std::size_t at = 0; at < 64; ++at)
+      for (const std::string& special : specials)
+        decode.Check(clean.substr(0, 2000 + at) + special + clean.substr(2000 + at));
+    decode.Check(RandomText(random, {"QUJD", "=", "QQ==", " ", "Zm9v", "\r\n", "Y", "\xD6\xD0"}, 5000));
+    EXPECT_TRUE(decode.Result());
+  });
 }
 
 TEST(FastPercentEscape, EscapesAsThePlugin) {
@@ -218,8 +237,11 @@ TEST(FastPercentEscape, UndoesTheBase64EscapesAsTheLibrary) {
   EXPECT_TRUE(unescape.Result());
 }
 
-TEST(FastUtf8, ChecksAsTheLibrarysRule) {
-  Differential check(FastIsUtf8, RuleIsUtf8);
+// The check the build uses, and the project's own automaton.
+class FastUtf8 : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FastUtf8, ChecksAsTheLibrarysRule) {
+  Differential check(GetParam() ? AutomatonIsUtf8 : FastIsUtf8, RuleIsUtf8);
   // Every short text over the bytes the rule tells apart: ASCII, each
   // continuation range, each kind of lead byte.
   CheckShortTexts(check, "\x41\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xE1\xED\xEF\xF0\xF1\xF4\xF5\xFF", 4);
@@ -244,5 +266,10 @@ TEST(FastUtf8, ChecksAsTheLibrarysRule) {
                            random() % 40));
   EXPECT_TRUE(check.Result());
 }
+
+std::string CheckName(const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "Automaton" : "BuildsCheck";
+}
+INSTANTIATE_TEST_SUITE_P(Checks, FastUtf8, ::testing::Values(false, true), CheckName);
 
 }  // namespace
