@@ -1,5 +1,5 @@
 # The server side's fast conversions beside the library's current code,
-# OpenSSL's Base64 and, where installed, modp_b64 and simdjson.
+# OpenSSL's Base64 and, where installed, modp_b64 (libmodpbase64-dev).
 if(NOT WIN32 AND NOT KESTU_SANITIZE)
   find_package(benchmark QUIET)
   find_package(OpenSSL QUIET)
@@ -7,11 +7,6 @@ if(NOT WIN32 AND NOT KESTU_SANITIZE)
     add_executable(fast_text_bench fast_text_bench.cpp)
     target_link_libraries(fast_text_bench PRIVATE kestu_warnings kestu_cipher_fast_text kestu_companion
                                                   benchmark::benchmark OpenSSL::Crypto)
-    find_package(simdjson QUIET)
-    if(simdjson_FOUND)
-      target_link_libraries(fast_text_bench PRIVATE simdjson::simdjson)
-      target_compile_definitions(fast_text_bench PRIVATE KESTU_BENCH_SIMDJSON)
-    endif()
     find_library(KESTU_MODP_B64 modpbase64)
     find_path(KESTU_MODP_B64_INCLUDE modp_b64.h)
     if(KESTU_MODP_B64 AND KESTU_MODP_B64_INCLUDE)
