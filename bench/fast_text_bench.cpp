@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rate_reporter.h"
 #include "cipher/base64.h"
 #include "commands/percent_escape.h"
 #include "kestu_cipher/fast_text/base64.h"
@@ -288,20 +289,6 @@ std::string Name(const Task& task, const Side& side, bool lines) {
   return std::string(task.name) + "/" + side.name + (lines ? "/lines" : "/whole");
 }
 
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> bytesPerSecond;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end()) bytesPerSecond[run.benchmark_name()] = found->second.value;
-    }
-  }
-};
-
 void PrintSummary(const std::vector<Task>& tasks, const std::map<std::string, double>& rates) {
   std::printf(
       "\nMB/s of input; whole: 16 MiB in one call; lines: the same cut at its line breaks, a call a line\n");
@@ -354,7 +341,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(tasks, reporter.bytesPerSecond);
   benchmark::Shutdown();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fast_text_test_support.h"
 #include "kestu_cipher/fast_text/charset.h"
 #include "tools/kestu-cipher/charset.h"
 
@@ -51,17 +52,6 @@ bool Same(fast::Conversion f, companion::Conversion c) {
          (f == fast::Conversion::kUnmappable && c == companion::Conversion::kUnmappable);
 }
 
-std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-    hex += ' ';
-  }
-  return hex;
-}
-
 // Runs both converters on each input; keeps the first disagreements to show.
 class Agreement {
  public:
@@ -70,7 +60,6 @@ class Agreement {
   explicit Agreement(Direction direction) : direction_(direction) {}
 
   void Check(std::string_view input) {
-    ++checked_;
     std::string fastOut = "stale", oldOut = "stale";
     fast::Conversion f;
     companion::Conversion c;
@@ -84,22 +73,17 @@ class Agreement {
       c = companion::Utf8ToGbk(
           input, strict ? companion::Unmappable::kReject : companion::Unmappable::kQuestionMark, oldOut);
     }
-    if (Same(f, c) && fastOut == oldOut) return;
-    if (++failures_ <= 20)
-      report_ += "\n  input " + Hex(input) + ": tables " + Name(f) + " [" + Hex(fastOut) + "], converter " +
-                 Name(c) + " [" + Hex(oldOut) + "]";
+    disagreements_.Add(Same(f, c) && fastOut == oldOut, [&] {
+      return "input " + SpacedHex(input) + ": tables " + Name(f) + " [" + SpacedHex(fastOut) +
+             "], converter " + Name(c) + " [" + SpacedHex(oldOut) + "]";
+    });
   }
 
-  // Passes when every input agreed.
-  ::testing::AssertionResult Result() const {
-    if (failures_ == 0) return ::testing::AssertionSuccess() << checked_ << " inputs agree";
-    return ::testing::AssertionFailure() << failures_ << " of " << checked_ << " inputs differ:" << report_;
-  }
+  ::testing::AssertionResult Result() const { return disagreements_.Result(); }
 
  private:
   Direction direction_;
-  std::size_t checked_ = 0, failures_ = 0;
-  std::string report_;
+  Disagreements disagreements_;
 };
 
 std::string Utf8(char32_t c) {

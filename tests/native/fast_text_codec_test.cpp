@@ -11,6 +11,7 @@
 
 #include "cipher/base64.h"
 #include "commands/percent_escape.h"
+#include "fast_text_test_support.h"
 #include "kestu_cipher/fast_text/base64.h"
 #include "kestu_cipher/fast_text/percent_escape.h"
 #include "kestu_cipher/fast_text/utf8.h"
@@ -21,16 +22,6 @@ namespace {
 
 namespace fast = kestu_cipher::fast_text;
 
-std::string Hex(std::string_view bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-  }
-  return hex;
-}
-
 // Runs one function pair on each input and keeps the first disagreements.
 class Differential {
  public:
@@ -39,22 +30,17 @@ class Differential {
       : fast_(std::move(fast)), reference_(std::move(reference)) {}
 
   void Check(std::string_view input) {
-    ++checked_;
     const std::string ours = fast_(input), theirs = reference_(input);
-    if (ours == theirs) return;
-    if (++failures_ <= 10)
-      report_ += "\n  input " + Hex(input) + ": fast " + Hex(ours) + ", reference " + Hex(theirs);
+    disagreements_.Add(ours == theirs, [&] {
+      return "input " + SpacedHex(input) + ": fast " + SpacedHex(ours) + ", reference " + SpacedHex(theirs);
+    });
   }
 
-  ::testing::AssertionResult Result() const {
-    if (failures_ == 0) return ::testing::AssertionSuccess() << checked_ << " inputs agree";
-    return ::testing::AssertionFailure() << failures_ << " of " << checked_ << " inputs differ:" << report_;
-  }
+  ::testing::AssertionResult Result() const { return disagreements_.Result(); }
 
  private:
   Function fast_, reference_;
-  std::size_t checked_ = 0, failures_ = 0;
-  std::string report_;
+  Disagreements disagreements_;
 };
 
 std::string FastEncode(std::string_view bytes) {
