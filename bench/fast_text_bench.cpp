@@ -57,7 +57,7 @@ const std::string& MixedUtf8() {
 const std::string& MixedGbk() {
   static const std::string text = [] {
     std::string gbk;
-    if (kestu_cipher::Utf8ToGbk(MixedUtf8(), kestu_cipher::Unmappable::kReject, gbk) != kestu_cipher::Conversion::kOk)
+    if (kestu_cipher::Utf8ToGbk(MixedUtf8(), kestu_cipher::Unmappable::kReject, gbk) != ::Conversion::kOk)
       std::abort();
     return gbk;
   }();

@@ -1,11 +1,84 @@
 #include "kestu_cipher/batch.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "cipher/base64.h"
+#include "host/trim_spaces.h"
+#include "kestu_cipher/bitslice/des_bitslice.h"
+#include "kestu_cipher/fast_text/base64.h"
+#include "kestu_cipher/fast_text/charset.h"
+#include "kestu_cipher/fast_text/percent_escape.h"
 
 namespace kestu_cipher {
 
 namespace {
+
+// A batch runs in two steps. First each text is read: the usual text (valid
+// in its encoding; for decryption canonical Base64 of whole blocks) has its
+// blocks appended to one buffer; any other text goes through the per-text
+// path (Key::Encrypt, Key::Decrypt) at once. Then one engine call runs over
+// every gathered block, and each text's result is finished from its blocks.
+// Whenever a finishing step meets anything but the usual case (a padding
+// that is not PKCS #5, a zero byte, a failed conversion), that text too is
+// handed to the per-text path, which alone decides failures and their
+// details: so a batch gives exactly what the texts one by one give.
+
+constexpr std::size_t kBlock = 8;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsAscii(std::string_view text) {
+  unsigned char any = 0;
+  for (char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+bool HasZeroByte(std::string_view text) { return std::memchr(text.data(), 0, text.size()) != nullptr; }
+
+// One text of the batch: its gathered blocks, or the per-text path's outcome.
+struct Entry {
+  bool gathered = false;
+  std::size_t firstBlock = 0;  // in the gathered buffer
+  std::size_t blocks = 0;
+  Outcome outcome;
+  std::string fallback;  // the per-text path's result
+};
+
+// Where the results go: straight into the caller's buffer when every bound
+// fits, otherwise into a string first, so that the caller's buffer stays
+// untouched when the results do not fit.
+class Sink {
+ public:
+  Sink(char* out, bool direct) : out_(out), direct_(direct) {}
+
+  // Room for n more bytes of the current result.
+  char* Extend(std::size_t n) {
+    if (direct_) {
+      char* at = out_ + length_;
+      length_ += n;
+      return at;
+    }
+    gathered_.resize(length_ + n);
+    char* at = gathered_.data() + length_;
+    length_ += n;
+    return at;
+  }
+  void Append(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(Extend(bytes.size()), bytes.data(), bytes.size());
+  }
+  std::size_t Length() const { return length_; }
+  bool Direct() const { return direct_; }
+  const std::string& Gathered() const { return gathered_; }
+
+ private:
+  char* out_;
+  bool direct_;
+  std::size_t length_ = 0;
+  std::string gathered_;
+};
 
 // The most that every result of the batch can take together.
 std::size_t BatchBound(Direction direction, kestu_cipher_form form, kestu_cipher_encoding encoding,
@@ -20,41 +93,248 @@ std::size_t BatchBound(Direction direction, kestu_cipher_form form, kestu_cipher
   return total;
 }
 
+// --- Encryption -------------------------------------------------------------
+
+class EncryptBatch {
+ public:
+  EncryptBatch(const Key& key, kestu_cipher_form form, kestu_cipher_flags flags)
+      : key_(key), form_(form), flags_(flags) {}
+
+  // The bytes the cipher runs on, padded, appended to the buffer; false when
+  // the text is not the usual case.
+  bool Gather(std::string_view text, Entry& entry) {
+    if (HasZeroByte(text)) return false;
+    // The text as a script holds it (GBK) and, for the command form, as the
+    // cipher reads it (UTF-8): ASCII is the same in both.
+    std::string_view gbk = text;
+    std::string_view utf8 = text;
+    if (!IsAscii(text)) {
+      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8) {
+        if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk_) != fast_text::Conversion::kOk)
+          return false;
+        gbk = gbk_;
+        if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+          // GBK holds some characters twice over: the command form
+          // enciphers what the script's GBK reads back as.
+          if (fast_text::GbkToUtf8(gbk, utf8_) != fast_text::Conversion::kOk) return false;
+          utf8 = utf8_;
+        }
+      } else {
+        if (fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) return false;
+        utf8 = utf8_;
+      }
+    }
+    const std::size_t start = plain_.size();
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+      plain_ += kByteOrderMark;
+      plain_ += utf8;
+    } else {
+      plain_ += gbk;
+    }
+    const std::size_t pad = kBlock - (plain_.size() - start) % kBlock;
+    plain_.append(pad, static_cast<char>(pad));
+    entry.firstBlock = start / kBlock;
+    entry.blocks = (plain_.size() - start) / kBlock;
+    return true;
+  }
+
+  void Run() {
+    const auto* bytes = reinterpret_cast<std::uint8_t*>(plain_.data());
+    bitslice::EncryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes), plain_.size() / kBlock);
+  }
+
+  // Base64 of the entry's blocks, escaped in the command form unless asked not to.
+  void Finish(const Entry& entry, Sink& sink) {
+    const auto* blocks = reinterpret_cast<const unsigned char*>(plain_.data()) + entry.firstBlock * kBlock;
+    const std::size_t n = entry.blocks * kBlock;
+    const bool escape = form_ == KESTU_CIPHER_FORM_COMMAND && (flags_ & KESTU_CIPHER_FLAG_NO_ESCAPE) == 0;
+    if (!escape) {
+      fast_text::Base64Encode(blocks, n, sink.Extend(fast_text::Base64Length(n)));
+      return;
+    }
+    base64_.resize(fast_text::Base64Length(n));
+    fast_text::Base64Encode(blocks, n, base64_.data());
+    fast_text::PercentEscape(base64_, escaped_);
+    sink.Append(escaped_);
+  }
+
+  void Reserve(std::size_t bytes) { plain_.reserve(bytes); }
+
+ private:
+  const Key& key_;
+  kestu_cipher_form form_;
+  kestu_cipher_flags flags_;
+  std::string plain_;  // every gathered text's padded blocks, enciphered in place
+  std::string gbk_, utf8_, base64_, escaped_;
+};
+
+// --- Decryption -------------------------------------------------------------
+
+// Canonical Base64 of whole blocks: alphabet characters in groups of four,
+// at most two "=" at the end, zero bits after the last byte, and a whole,
+// non-zero number of 8-byte blocks. This is the text the plugin's Base64
+// reads as any decoder does.
+bool IsCanonicalBlocks(std::string_view base64) {
+  if (base64.empty() || base64.size() % 4 != 0) return false;
+  std::size_t pads = 0;
+  while (pads < 2 && base64[base64.size() - 1 - pads] == '=') ++pads;
+  const std::size_t characters = base64.size() - pads;
+  for (std::size_t i = 0; i < characters; ++i)
+    if (Base64Value(base64[i]) < 0) return false;
+  if (pads > 0) {
+    const int unused = pads == 1 ? 3 : 15;
+    if ((Base64Value(base64[characters - 1]) & unused) != 0) return false;
+  }
+  const std::size_t bytes = base64.size() / 4 * 3 - pads;
+  return bytes % kBlock == 0;
+}
+
+class DecryptBatch {
+ public:
+  DecryptBatch(const Key& key, kestu_cipher_form form) : key_(key), form_(form) {}
+
+  bool Gather(std::string_view text, Entry& entry) {
+    // Canonical Base64 is ASCII, which both encodings read as it is.
+    if (HasZeroByte(text) || !IsAscii(text)) return false;
+    std::string_view base64 = text;
+    if (form_ == KESTU_CIPHER_FORM_COMMAND && std::memchr(text.data(), '%', text.size()) != nullptr) {
+      fast_text::UndoBase64Escapes(text, unescaped_);
+      base64 = unescaped_;
+    }
+    if (!IsCanonicalBlocks(base64)) return false;
+    fast_text::Base64Decode(base64, decoded_);
+    entry.firstBlock = cipher_.size() / kBlock;
+    entry.blocks = decoded_.size() / kBlock;
+    cipher_ += decoded_;
+    return true;
+  }
+
+  void Run() {
+    const auto* bytes = reinterpret_cast<std::uint8_t*>(cipher_.data());
+    bitslice::DecryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes), cipher_.size() / kBlock);
+  }
+
+  // The entry's result from its deciphered blocks; false when it is not the
+  // usual case (nothing written then).
+  bool Finish(const Entry& entry, Sink& sink) {
+    std::string_view plain(cipher_.data() + entry.firstBlock * kBlock, entry.blocks * kBlock);
+    // PKCS #5 padding, which both readings remove alike.
+    const unsigned count = static_cast<unsigned char>(plain.back());
+    if (count < 1 || count > kBlock) return false;
+    for (std::size_t i = plain.size() - count; i < plain.size(); ++i)
+      if (static_cast<unsigned char>(plain[i]) != count) return false;
+    plain.remove_suffix(count);
+    // The deciphered text would end at a zero byte.
+    if (HasZeroByte(plain)) return false;
+    std::string_view gbk = plain;
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+      // UTF-8, behind the byte-order mark or not, into GBK with "?" for what
+      // GBK lacks, trimmed of spaces at both ends.
+      if (plain.substr(0, kByteOrderMark.size()) == kByteOrderMark) plain.remove_prefix(kByteOrderMark.size());
+      if (IsAscii(plain)) {
+        gbk_.assign(plain);
+      } else if (fast_text::Utf8ToGbk(plain, fast_text::Unmappable::kQuestionMark, gbk_) !=
+                 fast_text::Conversion::kOk) {
+        return false;
+      }
+      trimmed_ = TrimSpaces(gbk_);
+      gbk = trimmed_;
+    }
+    if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && !IsAscii(gbk)) {
+      if (fast_text::GbkToUtf8(gbk, utf8_) != fast_text::Conversion::kOk) return false;
+      sink.Append(utf8_);
+      return true;
+    }
+    sink.Append(gbk);
+    return true;
+  }
+
+  void Reserve(std::size_t bytes) { cipher_.reserve(bytes); }
+
+ private:
+  const Key& key_;
+  kestu_cipher_form form_;
+  std::string cipher_;  // every gathered text's cipher blocks, deciphered in place
+  std::string unescaped_, decoded_, gbk_, trimmed_, utf8_;
+};
+
+void SetResult(kestu_cipher_result& r, const Outcome& outcome, std::size_t offset, std::size_t length) {
+  r.status = outcome.status;
+  r.detail = {outcome.input, outcome.offset};
+  r.offset = outcome.Ok() ? offset : 0;
+  r.length = outcome.Ok() ? length : 0;
+}
+
+std::string_view TextOf(const kestu_cipher_span& span) {
+  return std::string_view(span.data ? span.data : "", span.length);
+}
+
 }  // namespace
 
 kestu_cipher_status RunBatch(const Key& key, Direction direction, kestu_cipher_form form,
                              kestu_cipher_flags flags, const kestu_cipher_span* texts, std::size_t count,
                              char* out, std::size_t outCapacity, std::size_t* outLength,
                              kestu_cipher_result* results) {
-  // With room for every bound the results go straight into out; otherwise
-  // they are gathered first, so that out stays untouched when they do not fit.
-  const bool direct = BatchBound(direction, form, key.Encoding(), texts, count) <= outCapacity;
-  std::string gathered;
-  std::string result;
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view text(texts[i].data ? texts[i].data : "", texts[i].length);
-    const Outcome outcome = direction == Direction::kEncrypt ? key.Encrypt(form, flags, text, result)
-                                                             : key.Decrypt(form, flags, text, result);
-    kestu_cipher_result& r = results[i];
-    r.status = outcome.status;
-    r.detail = {outcome.input, outcome.offset};
-    r.offset = 0;
-    r.length = 0;
-    if (!outcome.Ok()) continue;
-    r.offset = length;
-    r.length = result.size();
-    if (direct) {
-      if (!result.empty()) std::memcpy(out + length, result.data(), result.size());
-    } else {
-      gathered += result;
+  Sink sink(out, BatchBound(direction, form, key.Encoding(), texts, count) <= outCapacity);
+  std::vector<Entry> entries(count);
+  std::size_t inputBytes = 0;
+  for (std::size_t i = 0; i < count; ++i) inputBytes += texts[i].length;
+
+  auto perText = [&](std::size_t i) {
+    Entry& entry = entries[i];
+    entry.gathered = false;
+    entry.outcome = direction == Direction::kEncrypt ? key.Encrypt(form, flags, TextOf(texts[i]), entry.fallback)
+                                                     : key.Decrypt(form, flags, TextOf(texts[i]), entry.fallback);
+  };
+  auto emitFallback = [&](std::size_t i) {
+    const std::size_t start = sink.Length();
+    if (entries[i].outcome.Ok()) sink.Append(entries[i].fallback);
+    SetResult(results[i], entries[i].outcome, start, sink.Length() - start);
+  };
+
+  if (direction == Direction::kEncrypt) {
+    EncryptBatch batch(key, form, flags);
+    // UTF-8 behind its mark and the padding: at most 1.5 times the text, plus 11.
+    batch.Reserve(inputBytes + inputBytes / 2 + 11 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+      entries[i].gathered = batch.Gather(TextOf(texts[i]), entries[i]);
+      if (!entries[i].gathered) perText(i);
     }
-    length += result.size();
+    batch.Run();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!entries[i].gathered) {
+        emitFallback(i);
+        continue;
+      }
+      const std::size_t start = sink.Length();
+      batch.Finish(entries[i], sink);
+      SetResult(results[i], Outcome{}, start, sink.Length() - start);
+    }
+  } else {
+    DecryptBatch batch(key, form);
+    batch.Reserve(inputBytes / 4 * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+      entries[i].gathered = batch.Gather(TextOf(texts[i]), entries[i]);
+      if (!entries[i].gathered) perText(i);
+    }
+    batch.Run();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (entries[i].gathered) {
+        const std::size_t start = sink.Length();
+        if (batch.Finish(entries[i], sink)) {
+          SetResult(results[i], Outcome{}, start, sink.Length() - start);
+          continue;
+        }
+        perText(i);
+      }
+      emitFallback(i);
+    }
   }
-  *outLength = length;
-  if (direct) return KESTU_CIPHER_OK;
-  if (length > outCapacity) return KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
-  if (length > 0) std::memcpy(out, gathered.data(), length);
+
+  *outLength = sink.Length();
+  if (sink.Direct()) return KESTU_CIPHER_OK;
+  if (sink.Length() > outCapacity) return KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
+  if (sink.Length() > 0) std::memcpy(out, sink.Gathered().data(), sink.Length());
   return KESTU_CIPHER_OK;
 }
 

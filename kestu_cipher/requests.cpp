@@ -87,7 +87,9 @@ Key::Key(kestu_cipher_encoding encoding, std::string_view keyText) : encoding_(e
   checked_ = ScriptText(encoding, KESTU_CIPHER_INPUT_KEY, keyText, gbk_);
   if (!checked_.Ok()) return;
   engine_ = DesEngine::Create();
-  engine_->BuildRoundKeys(engine_->NormaliseKey(DerivedKey(gbk_)));
+  const ByteArray derived = engine_->NormaliseKey(DerivedKey(gbk_));
+  engine_->BuildRoundKeys(derived);
+  bitslice::ScheduleKey(derived.data(), schedule_);
 }
 
 Outcome Key::Encrypt(kestu_cipher_form form, kestu_cipher_flags flags, std::string_view text,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cipher/des_engine.h"
+#include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/kestu_cipher.h"
 
 namespace kestu_cipher {
@@ -31,6 +32,8 @@ class Key {
 
   const Outcome& Checked() const { return checked_; }
   kestu_cipher_encoding Encoding() const { return encoding_; }
+  // The round keys of the derived key for the bitsliced engine (batches).
+  const bitslice::KeySchedule& Schedule() const { return schedule_; }
 
   Outcome Encrypt(kestu_cipher_form form, kestu_cipher_flags flags, std::string_view text,
                   std::string& result) const;
@@ -42,6 +45,7 @@ class Key {
   Outcome checked_;
   std::string gbk_;      // the key as a script holds it
   DesEnginePtr engine_;  // round keys of the derived key, for the strict reading
+  bitslice::KeySchedule schedule_{};
 };
 
 }  // namespace kestu_cipher

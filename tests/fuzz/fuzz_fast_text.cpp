@@ -36,12 +36,12 @@ bool RuleIsUtf8(std::string_view text) {
   return true;
 }
 
-bool Agree(fast::Conversion f, const std::string& fastOut, kestu_cipher::Conversion c,
+bool Agree(fast::Conversion f, const std::string& fastOut, ::Conversion c,
            const std::string& oldOut) {
   if (f == fast::Conversion::kNotCovered) return false;
-  const bool sameStatus = (f == fast::Conversion::kOk && c == kestu_cipher::Conversion::kOk) ||
-                          (f == fast::Conversion::kInvalid && c == kestu_cipher::Conversion::kInvalid) ||
-                          (f == fast::Conversion::kUnmappable && c == kestu_cipher::Conversion::kUnmappable);
+  const bool sameStatus = (f == fast::Conversion::kOk && c == ::Conversion::kOk) ||
+                          (f == fast::Conversion::kInvalid && c == ::Conversion::kInvalid) ||
+                          (f == fast::Conversion::kUnmappable && c == ::Conversion::kUnmappable);
   return sameStatus && fastOut == oldOut;
 }
 
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(fast::IsUtf8ByAutomaton(text) == valid);
 
   fast::Conversion f = fast::GbkToUtf8(text, ours);
-  kestu_cipher::Conversion c = kestu_cipher::GbkToUtf8(text, theirs);
+  ::Conversion c = kestu_cipher::GbkToUtf8(text, theirs);
   Require(Agree(f, ours, c, theirs));
   for (auto mode : {fast::Unmappable::kReject, fast::Unmappable::kQuestionMark}) {
     f = fast::Utf8ToGbk(text, mode, ours);

@@ -16,17 +16,17 @@ namespace {
 
 namespace fast = kestu_cipher::fast_text;
 
-const char* Name(kestu_cipher::Conversion c) {
+const char* Name(::Conversion c) {
   switch (c) {
-    case kestu_cipher::Conversion::kOk:
+    case ::Conversion::kOk:
       return "ok";
-    case kestu_cipher::Conversion::kInvalid:
+    case ::Conversion::kInvalid:
       return "invalid";
-    case kestu_cipher::Conversion::kUnmappable:
+    case ::Conversion::kUnmappable:
       return "unmappable";
-    case kestu_cipher::Conversion::kTooLarge:
+    case ::Conversion::kTooLarge:
       return "too large";
-    case kestu_cipher::Conversion::kUnavailable:
+    case ::Conversion::kUnavailable:
       return "unavailable";
   }
   return "?";
@@ -46,10 +46,10 @@ const char* Name(fast::Conversion c) {
   return "?";
 }
 
-bool Same(fast::Conversion f, kestu_cipher::Conversion c) {
-  return (f == fast::Conversion::kOk && c == kestu_cipher::Conversion::kOk) ||
-         (f == fast::Conversion::kInvalid && c == kestu_cipher::Conversion::kInvalid) ||
-         (f == fast::Conversion::kUnmappable && c == kestu_cipher::Conversion::kUnmappable);
+bool Same(fast::Conversion f, ::Conversion c) {
+  return (f == fast::Conversion::kOk && c == ::Conversion::kOk) ||
+         (f == fast::Conversion::kInvalid && c == ::Conversion::kInvalid) ||
+         (f == fast::Conversion::kUnmappable && c == ::Conversion::kUnmappable);
 }
 
 // Runs both converters on each input; keeps the first disagreements to show.
@@ -62,7 +62,7 @@ class Agreement {
   void Check(std::string_view input) {
     std::string fastOut = "stale", oldOut = "stale";
     fast::Conversion f;
-    kestu_cipher::Conversion c;
+    ::Conversion c;
     if (direction_ == kFromGbk) {
       f = fast::GbkToUtf8(input, fastOut);
       c = kestu_cipher::GbkToUtf8(input, oldOut);
@@ -145,10 +145,10 @@ TEST(FastGbkToUtf8, AgreesOnAllCharactersInOneText) {
   int run = 0;
   for (int lead = 0x80; lead < 256; ++lead) {
     const std::string one(1, static_cast<char>(lead));
-    if (kestu_cipher::GbkToUtf8(one, out) == kestu_cipher::Conversion::kOk) singles += std::string(4096, one[0]);
+    if (kestu_cipher::GbkToUtf8(one, out) == ::Conversion::kOk) singles += std::string(4096, one[0]);
     for (int trail = 0; trail < 256; ++trail) {
       const std::string pair = Bytes({lead, trail});
-      if (kestu_cipher::GbkToUtf8(pair, out) != kestu_cipher::Conversion::kOk) continue;
+      if (kestu_cipher::GbkToUtf8(pair, out) != ::Conversion::kOk) continue;
       all += pair;
       all += std::string(static_cast<std::size_t>(run++ % 37), 'a');
     }
@@ -227,7 +227,7 @@ TEST(FastUtf8ToGbk, AgreesOnAllCodePointsInOneText) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
     const std::string u = Utf8(c) + std::string(c % 23, 'z');
     all += u;
-    if (kestu_cipher::Utf8ToGbk(u, kestu_cipher::Unmappable::kReject, out) == kestu_cipher::Conversion::kOk)
+    if (kestu_cipher::Utf8ToGbk(u, kestu_cipher::Unmappable::kReject, out) == ::Conversion::kOk)
       mappable += u;
   }
   all += Utf8(0x1F600);
