@@ -85,8 +85,9 @@ std::size_t BatchBound(Direction direction, kestu_cipher_form form, kestu_cipher
                        const kestu_cipher_span* texts, std::size_t count) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    std::size_t bound = direction == Direction::kEncrypt ? kestu_cipher_encrypt_bound(form, encoding, texts[i].length)
-                                                         : kestu_cipher_decrypt_bound(form, encoding, texts[i].length);
+    std::size_t bound = direction == Direction::kEncrypt
+                            ? kestu_cipher_encrypt_bound(form, encoding, texts[i].length)
+                            : kestu_cipher_decrypt_bound(form, encoding, texts[i].length);
     if (bound > SIZE_MAX - total) return SIZE_MAX;
     total += bound;
   }
@@ -211,7 +212,8 @@ class DecryptBatch {
 
   void Run() {
     const auto* bytes = reinterpret_cast<std::uint8_t*>(cipher_.data());
-    bitslice::DecryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes), cipher_.size() / kBlock);
+    bitslice::DecryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes),
+                            cipher_.size() / kBlock);
   }
 
   // The entry's result from its deciphered blocks; false when it is not the
@@ -230,7 +232,8 @@ class DecryptBatch {
     if (form_ == KESTU_CIPHER_FORM_COMMAND) {
       // UTF-8, behind the byte-order mark or not, into GBK with "?" for what
       // GBK lacks, trimmed of spaces at both ends.
-      if (plain.substr(0, kByteOrderMark.size()) == kByteOrderMark) plain.remove_prefix(kByteOrderMark.size());
+      if (plain.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        plain.remove_prefix(kByteOrderMark.size());
       if (IsAscii(plain)) {
         gbk_.assign(plain);
       } else if (fast_text::Utf8ToGbk(plain, fast_text::Unmappable::kQuestionMark, gbk_) !=
@@ -283,8 +286,9 @@ kestu_cipher_status RunBatch(const Key& key, Direction direction, kestu_cipher_f
   auto perText = [&](std::size_t i) {
     Entry& entry = entries[i];
     entry.gathered = false;
-    entry.outcome = direction == Direction::kEncrypt ? key.Encrypt(form, flags, TextOf(texts[i]), entry.fallback)
-                                                     : key.Decrypt(form, flags, TextOf(texts[i]), entry.fallback);
+    entry.outcome = direction == Direction::kEncrypt
+                        ? key.Encrypt(form, flags, TextOf(texts[i]), entry.fallback)
+                        : key.Decrypt(form, flags, TextOf(texts[i]), entry.fallback);
   };
   auto emitFallback = [&](std::size_t i) {
     const std::size_t start = sink.Length();

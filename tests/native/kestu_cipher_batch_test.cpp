@@ -44,7 +44,8 @@ Single RunSingle(KeyCall call, const kestu_cipher_key* key, kestu_cipher_form fo
 
 // The batch of all texts into a buffer of `capacity` bytes.
 std::vector<Single> RunBatch(BatchCall call, const kestu_cipher_key* key, kestu_cipher_form form,
-                             kestu_cipher_flags flags, const std::vector<std::string>& texts, size_t capacity) {
+                             kestu_cipher_flags flags, const std::vector<std::string>& texts,
+                             size_t capacity) {
   std::vector<kestu_cipher_span> spans;
   for (const std::string& text : texts) spans.push_back({text.data(), text.size()});
   std::vector<kestu_cipher_result> results(texts.size());
@@ -56,7 +57,8 @@ std::vector<Single> RunBatch(BatchCall call, const kestu_cipher_key* key, kestu_
   EXPECT_LE(length, capacity);
   std::vector<Single> singles;
   for (const kestu_cipher_result& r : results)
-    singles.push_back({r.status, r.detail, r.status == KESTU_CIPHER_OK ? out.substr(r.offset, r.length) : ""});
+    singles.push_back(
+        {r.status, r.detail, r.status == KESTU_CIPHER_OK ? out.substr(r.offset, r.length) : ""});
   return singles;
 }
 
@@ -67,7 +69,8 @@ size_t Needed(BatchCall call, const kestu_cipher_key* key, kestu_cipher_form for
   std::vector<kestu_cipher_result> results(texts.size());
   size_t length = 0;
   char none = 0;
-  kestu_cipher_status status = call(key, form, flags, spans.data(), spans.size(), &none, 0, &length, results.data());
+  kestu_cipher_status status =
+      call(key, form, flags, spans.data(), spans.size(), &none, 0, &length, results.data());
   EXPECT_TRUE(status == KESTU_CIPHER_OK || status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL);
   return length;
 }
@@ -136,14 +139,14 @@ std::vector<std::string> Utf8Texts() {
 std::vector<std::string> GbkTexts() {
   return {"",
           "abc",
-          "\xC4\xE3\xBA\xC3",                  // 你好
-          "  \xC4\xE3\xBA\xC3\xA3\xAC  ",      // "  你好，  "
-          "\xA1\xA1\xC4\xE3\xA1\xA1",          // full-width spaces around 你
-          "\xA1\xA4\xA1\xAA\xA8\x44",          // GBK marks with two readings in Unicode
-          "\x80",                              // the euro sign's byte in code page 936, alone
-          "\x81",                              // a lead byte cut short
+          "\xC4\xE3\xBA\xC3",              // 你好
+          "  \xC4\xE3\xBA\xC3\xA3\xAC  ",  // "  你好，  "
+          "\xA1\xA1\xC4\xE3\xA1\xA1",      // full-width spaces around 你
+          "\xA1\xA4\xA1\xAA\xA8\x44",      // GBK marks with two readings in Unicode
+          "\x80",                          // the euro sign's byte in code page 936, alone
+          "\x81",                          // a lead byte cut short
           "\xFF\xFF",
-          "\x81\x30",                          // a four-byte GB 18030 start, not GBK
+          "\x81\x30",  // a four-byte GB 18030 start, not GBK
           std::string("a\0b", 3),
           std::string(7000, '\xB0') + "\xA1"};
 }
@@ -212,8 +215,8 @@ std::vector<std::string> CipherTexts(const std::vector<std::string>& encrypted, 
     texts.push_back(oracle::EncryptText(plain, gbkKey));
     // Not PKCS #5: the last block as it is, without padding.
     std::string unpadded = plain + std::string(8 - plain.size() % 8, static_cast<char>(0x7F));
-    texts.push_back(oracle::Base64Encode(oracle::DesEcb(oracle::DerivedKey(gbkKey), unpadded,
-                                                        oracle::Direction::kEncipher)));
+    texts.push_back(oracle::Base64Encode(
+        oracle::DesEcb(oracle::DerivedKey(gbkKey), unpadded, oracle::Direction::kEncipher)));
   }
   // Random blocks: a few end in valid padding by chance.
   for (int i = 0; i < 2000; ++i) {
@@ -239,9 +242,10 @@ struct Case {
 
 const Case kCases[] = {
     {"command utf-8 strict", KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, 0, 0},
-    {"command utf-8 lenient", KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, 0, KESTU_CIPHER_FLAG_LENIENT},
-    {"command utf-8 no escape", KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, KESTU_CIPHER_FLAG_NO_ESCAPE,
+    {"command utf-8 lenient", KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, 0,
      KESTU_CIPHER_FLAG_LENIENT},
+    {"command utf-8 no escape", KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8,
+     KESTU_CIPHER_FLAG_NO_ESCAPE, KESTU_CIPHER_FLAG_LENIENT},
     {"command gbk strict", KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, 0, 0},
     {"command gbk lenient", KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, KESTU_CIPHER_FLAG_NO_ESCAPE,
      KESTU_CIPHER_FLAG_LENIENT},
@@ -259,7 +263,8 @@ TEST(KestuCipherBatch, GivesWhatThePerTextCallsGive) {
     const std::string keyText = utf8 ? "密钥" : "\xC3\xDC\xD4\xBF";
     const std::string gbkKey = "\xC3\xDC\xD4\xBF";
     kestu_cipher_key* key = nullptr;
-    ASSERT_EQ(kestu_cipher_key_new(c.encoding, keyText.data(), keyText.size(), &key, nullptr), KESTU_CIPHER_OK);
+    ASSERT_EQ(kestu_cipher_key_new(c.encoding, keyText.data(), keyText.size(), &key, nullptr),
+              KESTU_CIPHER_OK);
     std::vector<std::string> plain = utf8 ? Utf8Texts() : GbkTexts();
     for (std::string& text : RandomTexts(random, 300)) plain.push_back(text);
     ExpectSameAsPerText(true, key, c.form, c.encoding, c.encryptFlags, plain);
@@ -270,7 +275,8 @@ TEST(KestuCipherBatch, GivesWhatThePerTextCallsGive) {
       if (one.status == KESTU_CIPHER_OK) encrypted.push_back(one.bytes);
     }
     ASSERT_GT(encrypted.size(), 100u);
-    ExpectSameAsPerText(false, key, c.form, c.encoding, c.decryptFlags, CipherTexts(encrypted, gbkKey, random));
+    ExpectSameAsPerText(false, key, c.form, c.encoding, c.decryptFlags,
+                        CipherTexts(encrypted, gbkKey, random));
     kestu_cipher_key_free(key);
   }
 }
@@ -281,7 +287,8 @@ TEST(KestuCipherBatch, TextsAcrossEnginePasses) {
   kestu_cipher_key* key = nullptr;
   ASSERT_EQ(kestu_cipher_key_new(KESTU_CIPHER_ENCODING_UTF8, "k", 1, &key, nullptr), KESTU_CIPHER_OK);
   std::vector<std::string> texts;
-  for (size_t n = 0; n < 300; ++n) texts.push_back(std::string(n * 13 % 700, static_cast<char>('a' + n % 26)));
+  for (size_t n = 0; n < 300; ++n)
+    texts.push_back(std::string(n * 13 % 700, static_cast<char>('a' + n % 26)));
   ExpectSameAsPerText(true, key, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, 0, texts);
   std::vector<std::string> encrypted;
   for (const std::string& text : texts)
