@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "cipher/base64.h"
 #include "host/trim_spaces.h"
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/fast_text/base64.h"
 #include "kestu_cipher/fast_text/charset.h"
 #include "kestu_cipher/fast_text/percent_escape.h"
+#include "kestu_cipher/fast_text/utf8.h"
 
 namespace kestu_cipher {
 
@@ -31,9 +31,91 @@ constexpr std::size_t kBlock = 8;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsAscii(std::string_view text) {
-  unsigned char any = 0;
-  for (char c : text) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    any |= word;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & 0x8080808080808080u) == 0;
+}
+
+// The code points of the Basic Multilingual Plane that GBK holds and gives
+// back as they were: UTF-8 made only of them (and ASCII) reads the same
+// after a trip through GBK, so a batch can skip both conversions for it.
+// Built once from the same table-driven conversions, a code point at a time
+// (they convert a text character by character).
+class GbkRoundTrips {
+ public:
+  GbkRoundTrips() {
+    std::string utf8, gbk, back;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      utf8.clear();
+      if (c < 0x800) {
+        utf8 += static_cast<char>(0xC0 | c >> 6);
+      } else {
+        utf8 += static_cast<char>(0xE0 | c >> 12);
+        utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      }
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      if (fast_text::Utf8ToGbk(utf8, fast_text::Unmappable::kReject, gbk) == fast_text::Conversion::kOk &&
+          fast_text::GbkToUtf8(gbk, back) == fast_text::Conversion::kOk && back == utf8)
+        bits_[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+  }
+
+  // Whether the text is well-formed UTF-8 of ASCII and such code points only.
+  bool Hold(std::string_view text) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+      if (*p < 0x80) {
+        ++p;
+        continue;
+      }
+      char32_t c = 0;
+      const std::size_t length = fast_text::DecodeUtf8(p, static_cast<std::size_t>(end - p), c);
+      if (length == 0 || c > 0xFFFF) return false;
+      p += length;
+    }
+    return true;
+  }
+
+ private:
+  std::uint64_t bits_[1024] = {};
+};
+
+const GbkRoundTrips& RoundTrips() {
+  static const GbkRoundTrips roundTrips;
+  return roundTrips;
+}
+
+// The UTF-8 text without the spaces (ASCII and full-width, U+3000) at both
+// ends: what trimming its GBK gives, read back, when GBK holds every one of
+// its characters.
+std::string_view TrimUtf8Spaces(std::string_view text) {
+  constexpr std::string_view kFullWidth = "\xE3\x80\x80";
+  for (;;) {
+    if (!text.empty() && text.front() == ' ')
+      text.remove_prefix(1);
+    else if (text.substr(0, 3) == kFullWidth)
+      text.remove_prefix(3);
+    else
+      break;
+  }
+  for (;;) {
+    if (!text.empty() && text.back() == ' ')
+      text.remove_suffix(1);
+    else if (text.size() >= 3 && text.substr(text.size() - 3) == kFullWidth)
+      text.remove_suffix(3);
+    else
+      break;
+  }
+  return text;
 }
 
 bool HasZeroByte(std::string_view text) { return std::memchr(text.data(), 0, text.size()) != nullptr; }
@@ -99,7 +181,7 @@ std::size_t BatchBound(Direction direction, kestu_cipher_form form, kestu_cipher
 class EncryptBatch {
  public:
   EncryptBatch(const Key& key, kestu_cipher_form form, kestu_cipher_flags flags)
-      : key_(key), form_(form), flags_(flags) {}
+      : key_(key), form_(form), flags_(flags), roundTrips_(RoundTrips()) {}
 
   // The bytes the cipher runs on, padded, appended to the buffer; false when
   // the text is not the usual case.
@@ -109,7 +191,11 @@ class EncryptBatch {
     // cipher reads it (UTF-8): ASCII is the same in both.
     std::string_view gbk = text;
     std::string_view utf8 = text;
-    if (!IsAscii(text)) {
+    // The command form of UTF-8 whose characters all read back through GBK
+    // enciphers the text as it is.
+    const bool readsBack = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 &&
+                           form_ == KESTU_CIPHER_FORM_COMMAND && roundTrips_.Hold(text);
+    if (!readsBack && !IsAscii(text)) {
       if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8) {
         if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk_) != fast_text::Conversion::kOk)
           return false;
@@ -165,34 +251,16 @@ class EncryptBatch {
   const Key& key_;
   kestu_cipher_form form_;
   kestu_cipher_flags flags_;
+  const GbkRoundTrips& roundTrips_;
   std::string plain_;  // every gathered text's padded blocks, enciphered in place
   std::string gbk_, utf8_, base64_, escaped_;
 };
 
 // --- Decryption -------------------------------------------------------------
 
-// Canonical Base64 of whole blocks: alphabet characters in groups of four,
-// at most two "=" at the end, zero bits after the last byte, and a whole,
-// non-zero number of 8-byte blocks. This is the text the plugin's Base64
-// reads as any decoder does.
-bool IsCanonicalBlocks(std::string_view base64) {
-  if (base64.empty() || base64.size() % 4 != 0) return false;
-  std::size_t pads = 0;
-  while (pads < 2 && base64[base64.size() - 1 - pads] == '=') ++pads;
-  const std::size_t characters = base64.size() - pads;
-  for (std::size_t i = 0; i < characters; ++i)
-    if (Base64Value(base64[i]) < 0) return false;
-  if (pads > 0) {
-    const int unused = pads == 1 ? 3 : 15;
-    if ((Base64Value(base64[characters - 1]) & unused) != 0) return false;
-  }
-  const std::size_t bytes = base64.size() / 4 * 3 - pads;
-  return bytes % kBlock == 0;
-}
-
 class DecryptBatch {
  public:
-  DecryptBatch(const Key& key, kestu_cipher_form form) : key_(key), form_(form) {}
+  DecryptBatch(const Key& key, kestu_cipher_form form) : key_(key), form_(form), roundTrips_(RoundTrips()) {}
 
   bool Gather(std::string_view text, Entry& entry) {
     // Canonical Base64 is ASCII, which both encodings read as it is.
@@ -202,8 +270,14 @@ class DecryptBatch {
       fast_text::UndoBase64Escapes(text, unescaped_);
       base64 = unescaped_;
     }
-    if (!IsCanonicalBlocks(base64)) return false;
+    // Canonical Base64 of whole blocks, the text the plugin's lenient
+    // decoder reads as any decoder does: the text its bytes encode to.
     fast_text::Base64Decode(base64, decoded_);
+    if (decoded_.empty() || decoded_.size() % kBlock != 0) return false;
+    reencoded_.resize(fast_text::Base64Length(decoded_.size()));
+    fast_text::Base64Encode(reinterpret_cast<const unsigned char*>(decoded_.data()), decoded_.size(),
+                            reencoded_.data());
+    if (reencoded_ != base64) return false;
     entry.firstBlock = cipher_.size() / kBlock;
     entry.blocks = decoded_.size() / kBlock;
     cipher_ += decoded_;
@@ -234,6 +308,10 @@ class DecryptBatch {
       // GBK lacks, trimmed of spaces at both ends.
       if (plain.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         plain.remove_prefix(kByteOrderMark.size());
+      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && roundTrips_.Hold(plain)) {
+        sink.Append(TrimUtf8Spaces(plain));
+        return true;
+      }
       if (IsAscii(plain)) {
         gbk_.assign(plain);
       } else if (fast_text::Utf8ToGbk(plain, fast_text::Unmappable::kQuestionMark, gbk_) !=
@@ -257,8 +335,9 @@ class DecryptBatch {
  private:
   const Key& key_;
   kestu_cipher_form form_;
+  const GbkRoundTrips& roundTrips_;
   std::string cipher_;  // every gathered text's cipher blocks, deciphered in place
-  std::string unescaped_, decoded_, gbk_, trimmed_, utf8_;
+  std::string unescaped_, decoded_, reencoded_, gbk_, trimmed_, utf8_;
 };
 
 void SetResult(kestu_cipher_result& r, const Outcome& outcome, std::size_t offset, std::size_t length) {
