@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/rate_reporter.h"
 #include "cipher/base64.h"
 #include "cipher/des_engine.h"
 #include "cipher/md5.h"
@@ -180,21 +181,6 @@ std::string Name(const char* operation, const char* side, std::size_t size) {
   return std::string(operation) + "/" + side + "/" + std::to_string(size);
 }
 
-// Collects each run's bytes per second for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> bytesPerSecond;
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end()) bytesPerSecond[run.benchmark_name()] = found->second.value;
-    }
-  }
-};
-
 std::string Rate(double bytesPerSecond) {
   char text[32];
   if (bytesPerSecond >= 1e9)
@@ -239,7 +225,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  SummaryReporter reporter;
+  RateReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintSummary(operations, reporter.bytesPerSecond);
   benchmark::Shutdown();

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# kestu-cipher on a large file of lines, one process each way, streaming:
-# wall time, MB/s and peak memory, beside openssl enc -des-ecb plus base64 on
-# the same bytes. The same run on a tenth of the file shows that memory does
-# not grow with the input.
+# kestu-cipher --lines on a file of lines (ASCII and Chinese mixed), each
+# direction and form with --threads 1, 2 and one per processor, beside the
+# openssl enc -des-ecb plus base64 pipeline on the same bytes, in the same
+# run: wall time, MiB/s, the ratio to the pipeline and peak memory, on a
+# tenth of the file and on the whole file (the memory stays flat). Every
+# output of the tool is compared byte for byte with the per-text path's
+# (--per-text: each line through the library's one-text call).
 #   bench/kestu_cipher_bench.sh KESTU-CIPHER WORK-DIR [MIB]
 set -euo pipefail
 
@@ -13,6 +16,7 @@ key='bench key 密钥'
 mkdir -p "$work"
 
 [ -x /usr/bin/time ] || { echo "kestu_cipher_bench: /usr/bin/time (GNU time) is needed" >&2; exit 1; }
+processors=$(nproc)
 
 # Lines of 0 to 160 bytes, ASCII and Chinese mixed, the same every run.
 make_lines() {
@@ -36,23 +40,43 @@ with open(path, "w", encoding="utf-8", newline="\n") as out:
 EOF
 }
 
-# Runs a command line under GNU time; prints "seconds peak-KiB".
-measure() {
-  local stats=$work/time.txt
-  /usr/bin/time -f '%e %M' -o "$stats" bash -c "$1"
-  cat "$stats"
+# Runs a command, standard input and output redirected to files, under GNU
+# time for its peak memory; prints "seconds peak-KiB" (wall time to the
+# microsecond). The pipelines run under bash -c: their peak is the largest
+# process's.
+measure() {  # IN OUT COMMAND...
+  local in=$1 out=$2 stats=$work/time.txt start end
+  shift 2
+  start=$EPOCHREALTIME
+  /usr/bin/time -f '%M' -o "$stats" "$@" <"$in" >"$out"
+  end=$EPOCHREALTIME
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(cat "$stats")"
 }
 
-row() {  # label input-bytes "seconds kib"
-  local label=$1 bytes=$2 seconds kib
+# label plain-bytes "seconds kib" [reference-seconds]
+row() {
+  local label=$1 bytes=$2 seconds kib reference=${4:-}
   read -r seconds kib <<<"$3"
-  awk -v l="$label" -v b="$bytes" -v s="$seconds" -v k="$kib" 'BEGIN {
+  awk -v l="$label" -v b="$bytes" -v s="$seconds" -v k="$kib" -v r="$reference" 'BEGIN {
     mbs = s > 0 ? b / 1048576 / s : 0
-    printf "  %-44s %8.2f s %9.1f MiB/s %9.1f MiB peak\n", l, s, mbs, k / 1024 }'
+    ratio = (r != "" && s > 0) ? sprintf("%6.1fx", r / s) : "       "
+    printf "  %-48s %7.3f s %8.1f MiB/s  %s %7.1f MiB peak\n", l, s, mbs, ratio, k / 1024 }'
+}
+
+same() {  # FILE REFERENCE WHAT
+  cmp -s "$1" "$2" || { echo "kestu_cipher_bench: $3 differs from the per-text path's output" >&2; exit 1; }
 }
 
 derived_hex=$(printf '%s' "$key" | iconv -f UTF-8 -t GBK | md5sum | cut -c1-8 | tr -d '\n' | od -An -tx1 | tr -d ' \n')
 openssl_enc="openssl enc -des-ecb -nosalt -K $derived_hex -provider legacy -provider default"
+
+echo "Processors: $processors. Each row: wall time, MiB/s of plain text, the speed-up over the openssl"
+echo "pipeline of the same direction (its time over this row's), and peak resident memory."
+echo "kestu-cipher --lines reads line by line and for each line checks the text (UTF-8 -> GBK),"
+echo "re-encodes it (command form: GBK -> UTF-8 behind the byte-order mark), pads and enciphers it"
+echo "(DES-ECB), writes its Base64 (command form: escaped) on its own line; decrypt reverses each"
+echo "step per line and checks the padding. The openssl pipeline treats the whole file as one text:"
+echo "one padding, one DES-ECB stream, one Base64 stream (base64 -w0), nothing per line."
 
 for size in $((mib / 10)) "$mib"; do
   [ "$size" -ge 1 ] || continue
@@ -61,13 +85,35 @@ for size in $((mib / 10)) "$mib"; do
   bytes=$(stat -c %s "$plain")
   lines=$(wc -l <"$plain")
   echo "== $size MiB of lines ($bytes bytes, $lines lines), key '$key'"
+
+  stats=$(measure "$plain" "$work/openssl.b64" bash -c "$openssl_enc | base64 -w0")
+  openssl_enc_s=${stats% *}
+  row "openssl enc -des-ecb | base64 -w0" "$bytes" "$stats"
+  stats=$(measure "$work/openssl.b64" "$work/openssl.back" bash -c "base64 -d | $openssl_enc -d")
+  openssl_dec_s=${stats% *}
+  row "base64 -d | openssl enc -d -des-ecb" "$bytes" "$stats"
+  cmp -s "$plain" "$work/openssl.back" || { echo "kestu_cipher_bench: openssl round trip differs" >&2; exit 1; }
+  rm -f "$work/openssl.b64" "$work/openssl.back"
+
   for form in command raw; do
     enc=$work/cipher-$form.txt
     back=$work/back-$form.txt
-    row "kestu-cipher encrypt --lines --form $form" "$bytes" \
-      "$(measure "'$tool' encrypt --lines --form $form --key '$key' <'$plain' >'$enc'")"
-    row "kestu-cipher decrypt --lines --form $form" "$bytes" \
-      "$(measure "'$tool' decrypt --lines --form $form --key '$key' <'$enc' >'$back'")"
+    # The reference outputs: every line through the one-text call, spread
+    # over all processors.
+    "$tool" encrypt --lines --per-text --threads "$processors" --form "$form" --key "$key" <"$plain" >"$enc"
+    "$tool" decrypt --lines --per-text --threads "$processors" --form "$form" --key "$key" <"$enc" >"$back"
+    for threads in 1 2 "$processors"; do
+      row "kestu-cipher encrypt --form $form --threads $threads" "$bytes" \
+        "$(measure "$plain" "$work/out.txt" "$tool" encrypt --lines --threads "$threads" --form "$form" --key "$key")" \
+        "$openssl_enc_s"
+      same "$work/out.txt" "$enc" "encrypt --form $form --threads $threads"
+    done
+    for threads in 1 2 "$processors"; do
+      row "kestu-cipher decrypt --form $form --threads $threads" "$bytes" \
+        "$(measure "$enc" "$work/out.txt" "$tool" decrypt --lines --threads "$threads" --form "$form" --key "$key")" \
+        "$openssl_dec_s"
+      same "$work/out.txt" "$back" "decrypt --form $form --threads $threads"
+    done
     if [ "$form" = raw ]; then
       cmp -s "$plain" "$back" || { echo "kestu_cipher_bench: raw round trip differs" >&2; exit 1; }
     else
@@ -75,13 +121,7 @@ for size in $((mib / 10)) "$mib"; do
       sed 's/^ *//; s/ *$//' "$plain" | cmp -s - "$back" ||
         { echo "kestu_cipher_bench: command round trip differs" >&2; exit 1; }
     fi
-    rm -f "$enc" "$back"
+    rm -f "$enc" "$back" "$work/out.txt"
   done
-  row "openssl enc -des-ecb | base64 (whole file)" "$bytes" \
-    "$(measure "$openssl_enc <'$plain' | base64 -w0 >'$work/openssl.b64'")"
-  row "base64 -d | openssl enc -d -des-ecb" "$bytes" \
-    "$(measure "base64 -d <'$work/openssl.b64' | $openssl_enc -d >'$work/openssl.back'")"
-  cmp -s "$plain" "$work/openssl.back" || { echo "kestu_cipher_bench: openssl round trip differs" >&2; exit 1; }
-  rm -f "$work/openssl.b64" "$work/openssl.back"
 done
-echo "MiB/s: plain-text bytes per second of wall time; peak: the largest resident set of the run."
+echo "Every kestu-cipher output above is byte for byte the per-text path's; the round trips give the input back."

@@ -28,7 +28,37 @@
  * capacity 0 therefore asks for the length. On any other error
  * *result_length is 0.
  *
- * Calls keep no state and may run on several threads at once.
+ * Strict decryption. Unless KESTU_CIPHER_FLAG_LENIENT is given, a cipher
+ * text is taken only when it is one the encryption of this library (or the
+ * plugin) can give:
+ *   - command form: after the escapes %2B, %2F and %3D (either case) are
+ *     undone; raw form: as it is;
+ *   - nothing but Base64 (RFC 4648 alphabet, no spaces or line ends), a
+ *     length that is a multiple of 4, "=" only as the last one or two
+ *     characters, the unused bits before "=" zero;
+ *   - it decodes to a whole, non-zero number of 8-byte blocks;
+ *   - the last deciphered block ends in valid PKCS #5 padding: its last byte
+ *     n is 1 to 8 and the last n bytes all equal n.
+ * Anything else is KESTU_CIPHER_ERROR_UNDECODABLE ("wrong key or damaged
+ * cipher text"), as is a command-form text that does not decipher to UTF-8.
+ * For every cipher text that encryption gives, strict and lenient decryption
+ * give the same result. Nothing in the format authenticates a text: a wrong
+ * key still passes these checks about once in 256 tries (and then gives other
+ * text, or fails the UTF-8 check of the command form).
+ *
+ * Lenient decryption (KESTU_CIPHER_FLAG_LENIENT) gives exactly what the
+ * plugin delivers for the same cipher text (command form: once its escapes
+ * are undone): its Base64 decoder never fails, the padding is removed by the
+ * plugin's own rule (as many bytes as the last byte says, read as a signed
+ * number), and the result ends at its first zero byte; the command form also
+ * drops every "?" before decoding, as the plugin does. A command-form text
+ * outside ASCII stays KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT either way.
+ *
+ * The one-shot calls kestu_cipher_encrypt and kestu_cipher_decrypt are
+ * strict and escape; the key calls take flags.
+ *
+ * Calls keep no state and may run on several threads at once; a key context
+ * may be used from any number of threads at once.
  */
 #ifndef KESTU_CIPHER_H
 #define KESTU_CIPHER_H
@@ -61,9 +91,12 @@ typedef enum kestu_cipher_status {
   /* Decryption, command form: the cipher text holds a character outside
      ASCII, which no Encryption result does. */
   KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT = 5,
-  /* Decryption: the deciphered bytes are not text in the form's encoding
-     (UTF-8 for the command form; GBK for the raw form with a UTF-8 caller):
-     a wrong key, or a cipher text of another form. */
+  /* Decryption: not a cipher text of the form under this key. Strict: the
+     text is not whole Base64 blocks, or its last block does not end in
+     valid PKCS #5 padding (see above). Both ways: the deciphered bytes are
+     not text in the form's encoding (UTF-8 for the command form; GBK for
+     the raw form with a UTF-8 caller). A wrong key, a truncated or damaged
+     cipher text, or a cipher text of the other form. */
   KESTU_CIPHER_ERROR_UNDECODABLE = 6,
   /* The result is longer than the buffer; *result_length says how long. */
   KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL = 7,
@@ -80,9 +113,10 @@ kestu_cipher_status kestu_cipher_encrypt(kestu_cipher_form form, kestu_cipher_en
                                          size_t key_length, char* result, size_t result_capacity,
                                          size_t* result_length);
 
-/* Deciphers cipher_text under key; the result is in the caller's encoding
-   and may be empty. A wrong key is not detected as such: it gives other
-   text, or KESTU_CIPHER_ERROR_UNDECODABLE. */
+/* Deciphers cipher_text under key, strictly (see above); the result is in
+   the caller's encoding and may be empty. A wrong key or a damaged text
+   gives KESTU_CIPHER_ERROR_UNDECODABLE, except in the rare cases where it
+   passes the checks and gives other text. */
 kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,
                                          const char* cipher_text, size_t cipher_text_length, const char* key,
                                          size_t key_length, char* result, size_t result_capacity,
@@ -90,6 +124,105 @@ kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kestu_cipher_en
 
 /* A short English description of a status, never NULL. */
 const char* kestu_cipher_status_text(kestu_cipher_status status);
+
+/* The library's version text, "MAJOR.MINOR.PATCH"; never NULL. */
+const char* kestu_cipher_version(void);
+
+/* Flags of the key calls, combined with "|". */
+typedef unsigned int kestu_cipher_flags;
+#define KESTU_CIPHER_FLAG_NONE 0u
+/* Encryption, command form: plain Base64, without the three escapes. This
+   is what a script's Decryption(a,b) reads: it undoes no escape. The raw
+   form is never escaped. */
+#define KESTU_CIPHER_FLAG_NO_ESCAPE 1u
+/* Decryption: accept any cipher text and give exactly what the plugin
+   delivers for it (see "Lenient decryption" above). */
+#define KESTU_CIPHER_FLAG_LENIENT 2u
+
+/* Which input a failure is about, and where in it. */
+typedef enum kestu_cipher_input {
+  KESTU_CIPHER_INPUT_NONE = 0, /* neither: a status about the call itself */
+  KESTU_CIPHER_INPUT_TEXT = 1, /* the text, or the cipher text */
+  KESTU_CIPHER_INPUT_KEY = 2
+} kestu_cipher_input;
+
+/* offset: the byte offset, in that input as the caller gave it, of the first
+   byte that failed: the start of an invalid or unmappable character, the
+   zero byte, the first byte outside ASCII or outside Base64. When a cipher
+   text is cut short (not whole blocks) it is the input's length; when its
+   deciphered bytes fail (padding, UTF-8) it is the offset of the character
+   that holds the first bit of the first failing deciphered byte (escapes
+   counted as given). 0 with KESTU_CIPHER_INPUT_NONE. */
+typedef struct kestu_cipher_detail {
+  kestu_cipher_input input;
+  size_t offset;
+} kestu_cipher_detail;
+
+/* A key text checked and derived once, then used for any number of texts,
+   from any number of threads at once: nothing in it changes after
+   kestu_cipher_key_new. The key is read in `encoding`, which is also the
+   encoding of every text and result of the calls made with it. On failure
+   *out is NULL and *detail (when given) says where the key failed. */
+typedef struct kestu_cipher_key kestu_cipher_key;
+kestu_cipher_status kestu_cipher_key_new(kestu_cipher_encoding encoding, const char* key, size_t key_length,
+                                         kestu_cipher_key** out, kestu_cipher_detail* detail);
+/* Releases a key; NULL is fine. */
+void kestu_cipher_key_free(kestu_cipher_key* key);
+
+/* As kestu_cipher_encrypt and kestu_cipher_decrypt, under a key context,
+   with flags. detail may be NULL; when given it is always set (input NONE
+   on success). */
+kestu_cipher_status kestu_cipher_key_encrypt(const kestu_cipher_key* key, kestu_cipher_form form,
+                                             kestu_cipher_flags flags, const char* text, size_t text_length,
+                                             char* result, size_t result_capacity, size_t* result_length,
+                                             kestu_cipher_detail* detail);
+kestu_cipher_status kestu_cipher_key_decrypt(const kestu_cipher_key* key, kestu_cipher_form form,
+                                             kestu_cipher_flags flags, const char* cipher_text,
+                                             size_t cipher_text_length, char* result, size_t result_capacity,
+                                             size_t* result_length, kestu_cipher_detail* detail);
+
+/* Batches: many texts, one key, one form, one set of flags. */
+typedef struct kestu_cipher_span {
+  const char* data; /* may be NULL when length is 0 */
+  size_t length;
+} kestu_cipher_span;
+
+typedef struct kestu_cipher_result {
+  kestu_cipher_status status; /* this text's own status */
+  size_t offset;              /* where its result starts in `out` (0 unless status is OK) */
+  size_t length;              /* its length (0 unless status is OK) */
+  kestu_cipher_detail detail; /* where it failed, as for the single calls */
+} kestu_cipher_result;
+
+/* Runs every text of texts[0..count) and writes the results one after
+   another into `out`, without NULs; results[i] says how text i went and
+   where its result is. Returns:
+   - KESTU_CIPHER_OK when every text was run (whatever each one's status)
+     and *out_length is the bytes written;
+   - KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL when the results do not fit: then
+     *out_length is the capacity needed, nothing is written into `out`, and
+     results[] holds each text's status and length (offsets as they would
+     be);
+   - KESTU_CIPHER_ERROR_ARGUMENT for a NULL key, out_length or results (with
+     count > 0), a NULL text with a non-zero length, or an unknown form;
+   - KESTU_CIPHER_ERROR_OUT_OF_MEMORY.
+   With an `out` of kestu_cipher_*_bound summed over the texts, one call
+   always suffices. */
+kestu_cipher_status kestu_cipher_key_encrypt_batch(const kestu_cipher_key* key, kestu_cipher_form form,
+                                                   kestu_cipher_flags flags, const kestu_cipher_span* texts,
+                                                   size_t count, char* out, size_t out_capacity,
+                                                   size_t* out_length, kestu_cipher_result* results);
+kestu_cipher_status kestu_cipher_key_decrypt_batch(const kestu_cipher_key* key, kestu_cipher_form form,
+                                                   kestu_cipher_flags flags, const kestu_cipher_span* cipher_texts,
+                                                   size_t count, char* out, size_t out_capacity,
+                                                   size_t* out_length, kestu_cipher_result* results);
+
+/* Upper bounds on the length of one result (without its NUL), for a text or
+   cipher text of the given length in the given encoding, whatever the
+   flags; SIZE_MAX when the bound does not fit in a size_t. */
+size_t kestu_cipher_encrypt_bound(kestu_cipher_form form, kestu_cipher_encoding encoding, size_t text_length);
+size_t kestu_cipher_decrypt_bound(kestu_cipher_form form, kestu_cipher_encoding encoding,
+                                  size_t cipher_text_length);
 
 #ifdef __cplusplus
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #ifdef _WIN32
@@ -13,6 +14,7 @@
 #include <windows.h>
 #endif
 
+#include "kestu_cipher/cli/line_pipeline.h"
 #include "kestu_cipher/cli/line_reader.h"
 #include "kestu_cipher/cli/options.h"
 #include "kestu_cipher/kestu_cipher.h"
@@ -114,23 +116,50 @@ void DropLineEnd(std::string& text) {
   if (!text.empty() && text.back() == '\r') text.pop_back();
 }
 
-int RunLines(const Options& options, Cipher& cipher) {
-  kestu_cipher::cli::LineReader reader(stdin);
-  std::string line;
-  std::string_view result;
-  for (unsigned long long number = 1; reader.Next(line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    kestu_cipher_status status = cipher.Run(line, result);
-    std::string where = "line " + std::to_string(number) + ": ";
-    if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), where + kestu_cipher_status_text(status));
+unsigned Processors() {
+  const unsigned count = std::thread::hardware_concurrency();
+  return count > 0 ? count : 1;
+}
+
+int RunLines(const Options& options) {
+  kestu_cipher_key* key = nullptr;
+  kestu_cipher_status keyStatus =
+      kestu_cipher_key_new(options.encoding, options.key.data(), options.key.size(), &key, nullptr);
+  if (keyStatus != KESTU_CIPHER_OK)
+    return Fail(ExitCodeOf(keyStatus), std::string("the key: ") + kestu_cipher_status_text(keyStatus));
+  kestu_cipher::cli::LineJob job;
+  job.key = key;
+  job.encrypt = options.action == Action::kEncrypt;
+  job.form = options.form;
+  job.threads = options.threads != 0 ? options.threads : Processors();
+  job.keepGoing = options.keepGoing;
+  job.perText = options.perText;
+  ExitCode first = kExitSuccess;
+  auto report = [&](const kestu_cipher::cli::LineFailure& failure) {
+    std::string where = "line " + std::to_string(failure.line) + ": ";
     // A line feed in a result would split it over two output lines.
-    if (options.action == Action::kDecrypt && result.find('\n') != std::string_view::npos)
-      return Fail(kExitNotDecipherable,
-                  where + "the deciphered text holds a line feed, which --lines cannot carry");
-    if (!WriteLine(result)) return Fail(kExitInputOutput, "cannot write the output");
+    const ExitCode code = failure.holdsLineFeed ? kExitNotDecipherable : ExitCodeOf(failure.status);
+    Fail(code,
+         where + (failure.holdsLineFeed ? "the deciphered text holds a line feed, which --lines cannot carry"
+                                        : kestu_cipher_status_text(failure.status)));
+    if (first == kExitSuccess) first = code;
+  };
+  kestu_cipher::cli::LinesEnd end = kestu_cipher::cli::RunLines(job, stdin, stdout, report);
+  kestu_cipher_key_free(key);
+  switch (end) {
+    case kestu_cipher::cli::LinesEnd::kWriteFailed:
+      return Fail(kExitInputOutput, "cannot write the output");
+    case kestu_cipher::cli::LinesEnd::kReadFailed:
+      FinishOutput();
+      return Fail(kExitInputOutput, "cannot read the standard input");
+    case kestu_cipher::cli::LinesEnd::kStopped:
+      FinishOutput();
+      return first;
+    case kestu_cipher::cli::LinesEnd::kDone:
+      break;
   }
-  if (reader.Failed()) return Fail(kExitInputOutput, "cannot read the standard input");
-  return FinishOutput();
+  const int finished = FinishOutput();
+  return finished != kExitSuccess ? finished : first;
 }
 
 int RunOne(const Options& options, Cipher& cipher) {
@@ -177,5 +206,5 @@ int main(int argc, char** argv) {
   if (keyStatus != KESTU_CIPHER_OK && keyStatus != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
     return Fail(ExitCodeOf(keyStatus), std::string("the key: ") + kestu_cipher_status_text(keyStatus));
 
-  return options.lines ? RunLines(options, cipher) : RunOne(options, cipher);
+  return options.lines ? RunLines(options) : RunOne(options, cipher);
 }

@@ -1,10 +1,13 @@
 #include "kestu_cipher/cli/options.h"
 
+#include <string>
 #include <string_view>
 
 namespace kestu_cipher::cli {
 
 namespace {
+
+constexpr unsigned kMaxThreads = 1024;
 
 // "--name VALUE" or "--name=VALUE"; advances index past what it takes.
 bool TakeValue(int argc, char** argv, int& index, std::string_view name, std::string& value,
@@ -47,6 +50,17 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
       optionsEnded = true;
     } else if (!optionsEnded && argument == "--lines") {
       options.lines = true;
+    } else if (!optionsEnded && argument == "--keep-going") {
+      options.keepGoing = true;
+    } else if (!optionsEnded && argument == "--per-text") {
+      options.perText = true;
+    } else if (!optionsEnded && TakeValue(argc, argv, i, "--threads", value, error)) {
+      options.threads = 0;
+      bool digits = !value.empty() && value.size() <= 4;
+      for (char c : value) digits = digits && c >= '0' && c <= '9';
+      if (digits) options.threads = static_cast<unsigned>(std::stoul(value));
+      if ((options.threads < 1 || options.threads > kMaxThreads) && error.empty())
+        error = "--threads takes a number from 1 to " + std::to_string(kMaxThreads) + ", not '" + value + "'";
     } else if (!optionsEnded && TakeValue(argc, argv, i, "--key", value, error)) {
       options.key = value;
       haveKey = true;
@@ -89,6 +103,8 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
     error = "no key given (--key KEY)";
   } else if (options.lines && options.text) {
     error = "--lines reads its texts from standard input; give no text";
+  } else if (!options.lines && (options.keepGoing || options.threads != 0 || options.perText)) {
+    error = "--keep-going, --threads and --per-text go with --lines";
   } else if (!haveEncoding) {
     if (defaultEncoding)
       options.encoding = *defaultEncoding;
@@ -100,7 +116,8 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
 
 const char kHelpText[] =
     "Usage: kestu-cipher encrypt|decrypt --key KEY [--form command|raw]\n"
-    "                    [--encoding utf-8|gbk] [--lines] [TEXT | -]\n"
+    "                    [--encoding utf-8|gbk] [--lines [--threads N] [--keep-going]]\n"
+    "                    [TEXT | -]\n"
     "\n"
     "Enciphers and deciphers texts exactly as the Kestu plugin does, byte for byte.\n"
     "\n"
@@ -126,6 +143,13 @@ const char kHelpText[] =
     "does not grow with the input. A line that cannot be taken stops the run\n"
     "with its number; the results before it are written. Results end with a\n"
     "line feed.\n"
+    "  --threads N   with --lines: N threads encipher or decipher (default: one\n"
+    "                per processor); the output stays in input order.\n"
+    "  --keep-going  with --lines: a line that cannot be taken is reported on\n"
+    "                standard error with its number and gives an empty output\n"
+    "                line; the run goes on and exits with that line's code.\n"
+    "  --per-text    with --lines: each line through the library's one-text call\n"
+    "                instead of its batches (the same output, slower; a reference).\n"
     "\n"
     "Exit codes:\n"
     "  0  success\n"

@@ -16,6 +16,9 @@ struct Options {
   kestu_cipher_encoding encoding = KESTU_CIPHER_ENCODING_UTF8;
   std::string key;
   bool lines = false;
+  bool keepGoing = false;           // --lines: a failing line gives an empty line, the run goes on
+  unsigned threads = 0;             // --lines: worker threads; 0: one per processor
+  bool perText = false;             // --lines: each line through the one-text call (the batches' reference)
   std::optional<std::string> text;  // none: read standard input
 };
 

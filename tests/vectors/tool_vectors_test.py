@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The kestu-cipher tool against every row of the shared vectors: both forms,
-both directions, one text per run (GBK arguments) and all rows in one
---lines run (UTF-8, the default encoding).
+both directions, one text per run (GBK arguments) and all rows of a key in
+one --lines run (UTF-8 and GBK, one and several threads).
 
   tool_vectors_test.py PATH-TO-kestu-cipher PATH-TO-vectors.tsv
 """
@@ -69,21 +69,21 @@ class ToolVectors(unittest.TestCase):
                 self.assertEqual(self.gbk("encrypt", "raw", key, row["text_gbk"]), row["raw"].encode() + b"\n")
                 self.assertEqual(self.gbk("decrypt", "raw", key, row["raw"].encode()), row["text_gbk"] + b"\n")
 
-    def test_all_rows_of_one_key_as_lines_in_utf8(self):
+    def test_all_rows_of_one_key_as_lines(self):
+        # In both encodings, in one thread and spread over several.
         keys = sorted({row["key_gbk"] for row in self.rows})
-        for key in keys:
+        for key, encoding, threads in [(k, e, t) for k in keys for e in ("utf-8", "gbk") for t in ("1", "2", "8")]:
             rows = [row for row in self.rows if row["key_gbk"] == key]
-            utf8_key = key.decode("gbk")
-            with self.subTest(key=utf8_key, rows=len(rows)):
-                texts = b"".join(row["text_gbk"].decode("gbk").encode() + b"\n" for row in rows)
-                for form, column in (("command", "command"), ("raw", "raw")):
-                    cipher = tool("encrypt", "--lines", "--form", form, "--key", utf8_key, stdin=texts)
-                    self.assertEqual(cipher.decode().split("\n")[:-1], [row[column] for row in rows], form)
-                    plain = tool("decrypt", "--lines", "--form", form, "--key", utf8_key, stdin=cipher)
+            code = (lambda b: b.decode("gbk").encode()) if encoding == "utf-8" else (lambda b: b)
+            options = ("--lines", "--encoding", encoding, "--threads", threads, "--key", code(key))
+            with self.subTest(key=key.decode("gbk"), encoding=encoding, threads=threads):
+                texts = b"".join(code(row["text_gbk"]) + b"\n" for row in rows)
+                for form in ("command", "raw"):
+                    cipher = tool("encrypt", "--form", form, *options, stdin=texts)
+                    self.assertEqual(cipher.decode().split("\n")[:-1], [row[form] for row in rows], form)
+                    plain = tool("decrypt", "--form", form, *options, stdin=cipher)
                     wanted = "decryption_gbk" if form == "command" else "text_gbk"
-                    self.assertEqual(plain.decode().split("\n")[:-1], [row[wanted].decode("gbk") for row in rows],
-                                     form)
-
+                    self.assertEqual(plain.split(b"\n")[:-1], [code(row[wanted]) for row in rows], form)
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

@@ -1,0 +1,424 @@
+#include "kestu_cipher/batch.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/trim_spaces.h"
+#include "kestu_cipher/bitslice/des_bitslice.h"
+#include "kestu_cipher/fast_text/base64.h"
+#include "kestu_cipher/fast_text/charset.h"
+#include "kestu_cipher/fast_text/percent_escape.h"
+#include "kestu_cipher/fast_text/utf8.h"
+
+namespace kestu_cipher {
+
+namespace {
+
+// A batch runs in two steps. First each text is read: the usual text (valid
+// in its encoding; for decryption canonical Base64 of whole blocks) has its
+// blocks appended to one buffer; any other text goes through the per-text
+// path (Key::Encrypt, Key::Decrypt) at once. Then one engine call runs over
+// every gathered block, and each text's result is finished from its blocks.
+// Whenever a finishing step meets anything but the usual case (a padding
+// that is not PKCS #5, a zero byte, a failed conversion), that text too is
+// handed to the per-text path, which alone decides failures and their
+// details: so a batch gives exactly what the texts one by one give.
+
+constexpr std::size_t kBlock = 8;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  std::size_t n = text.size();
+  std::uint64_t any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    any |= word;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return (any & 0x8080808080808080u) == 0;
+}
+
+// The code points of the Basic Multilingual Plane that GBK holds and gives
+// back as they were: UTF-8 made only of them (and ASCII) reads the same
+// after a trip through GBK, so a batch can skip both conversions for it.
+// Built once from the same table-driven conversions, a code point at a time
+// (they convert a text character by character).
+class GbkRoundTrips {
+ public:
+  GbkRoundTrips() {
+    std::string utf8, gbk, back;
+    for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
+      if (c >= 0xD800 && c <= 0xDFFF) continue;
+      utf8.clear();
+      if (c < 0x800) {
+        utf8 += static_cast<char>(0xC0 | c >> 6);
+      } else {
+        utf8 += static_cast<char>(0xE0 | c >> 12);
+        utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      }
+      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      if (fast_text::Utf8ToGbk(utf8, fast_text::Unmappable::kReject, gbk) == fast_text::Conversion::kOk &&
+          fast_text::GbkToUtf8(gbk, back) == fast_text::Conversion::kOk && back == utf8)
+        bits_[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+  }
+
+  // Whether the text is well-formed UTF-8 of ASCII and such code points only.
+  bool Hold(std::string_view text) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+      if (*p < 0x80) {
+        ++p;
+        continue;
+      }
+      char32_t c = 0;
+      const std::size_t length = fast_text::DecodeUtf8(p, static_cast<std::size_t>(end - p), c);
+      if (length == 0 || c > 0xFFFF) return false;
+      p += length;
+    }
+    return true;
+  }
+
+ private:
+  std::uint64_t bits_[1024] = {};
+};
+
+const GbkRoundTrips& RoundTrips() {
+  static const GbkRoundTrips roundTrips;
+  return roundTrips;
+}
+
+// The UTF-8 text without the spaces (ASCII and full-width, U+3000) at both
+// ends: what trimming its GBK gives, read back, when GBK holds every one of
+// its characters.
+std::string_view TrimUtf8Spaces(std::string_view text) {
+  constexpr std::string_view kFullWidth = "\xE3\x80\x80";
+  for (;;) {
+    if (!text.empty() && text.front() == ' ')
+      text.remove_prefix(1);
+    else if (text.substr(0, 3) == kFullWidth)
+      text.remove_prefix(3);
+    else
+      break;
+  }
+  for (;;) {
+    if (!text.empty() && text.back() == ' ')
+      text.remove_suffix(1);
+    else if (text.size() >= 3 && text.substr(text.size() - 3) == kFullWidth)
+      text.remove_suffix(3);
+    else
+      break;
+  }
+  return text;
+}
+
+bool HasZeroByte(std::string_view text) { return std::memchr(text.data(), 0, text.size()) != nullptr; }
+
+// One text of the batch: its gathered blocks, or the per-text path's outcome.
+struct Entry {
+  bool gathered = false;
+  std::size_t firstBlock = 0;  // in the gathered buffer
+  std::size_t blocks = 0;
+  Outcome outcome;
+  std::string fallback;  // the per-text path's result
+};
+
+// Where the results go: straight into the caller's buffer when every bound
+// fits, otherwise into a string first, so that the caller's buffer stays
+// untouched when the results do not fit.
+class Sink {
+ public:
+  Sink(char* out, bool direct) : out_(out), direct_(direct) {}
+
+  // Room for n more bytes of the current result.
+  char* Extend(std::size_t n) {
+    if (direct_) {
+      char* at = out_ + length_;
+      length_ += n;
+      return at;
+    }
+    gathered_.resize(length_ + n);
+    char* at = gathered_.data() + length_;
+    length_ += n;
+    return at;
+  }
+  void Append(std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(Extend(bytes.size()), bytes.data(), bytes.size());
+  }
+  std::size_t Length() const { return length_; }
+  bool Direct() const { return direct_; }
+  const std::string& Gathered() const { return gathered_; }
+
+ private:
+  char* out_;
+  bool direct_;
+  std::size_t length_ = 0;
+  std::string gathered_;
+};
+
+// The most that every result of the batch can take together.
+std::size_t BatchBound(Direction direction, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                       const kestu_cipher_span* texts, std::size_t count) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::size_t bound = direction == Direction::kEncrypt
+                            ? kestu_cipher_encrypt_bound(form, encoding, texts[i].length)
+                            : kestu_cipher_decrypt_bound(form, encoding, texts[i].length);
+    if (bound > SIZE_MAX - total) return SIZE_MAX;
+    total += bound;
+  }
+  return total;
+}
+
+// --- Encryption -------------------------------------------------------------
+
+class EncryptBatch {
+ public:
+  EncryptBatch(const Key& key, kestu_cipher_form form, kestu_cipher_flags flags)
+      : key_(key), form_(form), flags_(flags), roundTrips_(RoundTrips()) {}
+
+  // The bytes the cipher runs on, padded, appended to the buffer; false when
+  // the text is not the usual case.
+  bool Gather(std::string_view text, Entry& entry) {
+    if (HasZeroByte(text)) return false;
+    // The text as a script holds it (GBK) and, for the command form, as the
+    // cipher reads it (UTF-8): ASCII is the same in both.
+    std::string_view gbk = text;
+    std::string_view utf8 = text;
+    // The command form of UTF-8 whose characters all read back through GBK
+    // enciphers the text as it is.
+    const bool readsBack = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 &&
+                           form_ == KESTU_CIPHER_FORM_COMMAND && roundTrips_.Hold(text);
+    if (!readsBack && !IsAscii(text)) {
+      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8) {
+        if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk_) != fast_text::Conversion::kOk)
+          return false;
+        gbk = gbk_;
+        if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+          // GBK holds some characters twice over: the command form
+          // enciphers what the script's GBK reads back as.
+          if (fast_text::GbkToUtf8(gbk, utf8_) != fast_text::Conversion::kOk) return false;
+          utf8 = utf8_;
+        }
+      } else {
+        if (fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) return false;
+        utf8 = utf8_;
+      }
+    }
+    const std::size_t start = plain_.size();
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+      plain_ += kByteOrderMark;
+      plain_ += utf8;
+    } else {
+      plain_ += gbk;
+    }
+    const std::size_t pad = kBlock - (plain_.size() - start) % kBlock;
+    plain_.append(pad, static_cast<char>(pad));
+    entry.firstBlock = start / kBlock;
+    entry.blocks = (plain_.size() - start) / kBlock;
+    return true;
+  }
+
+  void Run() {
+    const auto* bytes = reinterpret_cast<std::uint8_t*>(plain_.data());
+    bitslice::EncryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes), plain_.size() / kBlock);
+  }
+
+  // Base64 of the entry's blocks, escaped in the command form unless asked not to.
+  void Finish(const Entry& entry, Sink& sink) {
+    const auto* blocks = reinterpret_cast<const unsigned char*>(plain_.data()) + entry.firstBlock * kBlock;
+    const std::size_t n = entry.blocks * kBlock;
+    const bool escape = form_ == KESTU_CIPHER_FORM_COMMAND && (flags_ & KESTU_CIPHER_FLAG_NO_ESCAPE) == 0;
+    if (!escape) {
+      fast_text::Base64Encode(blocks, n, sink.Extend(fast_text::Base64Length(n)));
+      return;
+    }
+    base64_.resize(fast_text::Base64Length(n));
+    fast_text::Base64Encode(blocks, n, base64_.data());
+    fast_text::PercentEscape(base64_, escaped_);
+    sink.Append(escaped_);
+  }
+
+  void Reserve(std::size_t bytes) { plain_.reserve(bytes); }
+
+ private:
+  const Key& key_;
+  kestu_cipher_form form_;
+  kestu_cipher_flags flags_;
+  const GbkRoundTrips& roundTrips_;
+  std::string plain_;  // every gathered text's padded blocks, enciphered in place
+  std::string gbk_, utf8_, base64_, escaped_;
+};
+
+// --- Decryption -------------------------------------------------------------
+
+class DecryptBatch {
+ public:
+  DecryptBatch(const Key& key, kestu_cipher_form form) : key_(key), form_(form), roundTrips_(RoundTrips()) {}
+
+  bool Gather(std::string_view text, Entry& entry) {
+    // Canonical Base64 is ASCII, which both encodings read as it is.
+    if (HasZeroByte(text) || !IsAscii(text)) return false;
+    std::string_view base64 = text;
+    if (form_ == KESTU_CIPHER_FORM_COMMAND && std::memchr(text.data(), '%', text.size()) != nullptr) {
+      fast_text::UndoBase64Escapes(text, unescaped_);
+      base64 = unescaped_;
+    }
+    // Canonical Base64 of whole blocks, the text the plugin's lenient
+    // decoder reads as any decoder does: the text its bytes encode to.
+    fast_text::Base64Decode(base64, decoded_);
+    if (decoded_.empty() || decoded_.size() % kBlock != 0) return false;
+    reencoded_.resize(fast_text::Base64Length(decoded_.size()));
+    fast_text::Base64Encode(reinterpret_cast<const unsigned char*>(decoded_.data()), decoded_.size(),
+                            reencoded_.data());
+    if (reencoded_ != base64) return false;
+    entry.firstBlock = cipher_.size() / kBlock;
+    entry.blocks = decoded_.size() / kBlock;
+    cipher_ += decoded_;
+    return true;
+  }
+
+  void Run() {
+    const auto* bytes = reinterpret_cast<std::uint8_t*>(cipher_.data());
+    bitslice::DecryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes),
+                            cipher_.size() / kBlock);
+  }
+
+  // The entry's result from its deciphered blocks; false when it is not the
+  // usual case (nothing written then).
+  bool Finish(const Entry& entry, Sink& sink) {
+    std::string_view plain(cipher_.data() + entry.firstBlock * kBlock, entry.blocks * kBlock);
+    // PKCS #5 padding, which both readings remove alike.
+    const unsigned count = static_cast<unsigned char>(plain.back());
+    if (count < 1 || count > kBlock) return false;
+    for (std::size_t i = plain.size() - count; i < plain.size(); ++i)
+      if (static_cast<unsigned char>(plain[i]) != count) return false;
+    plain.remove_suffix(count);
+    // The deciphered text would end at a zero byte.
+    if (HasZeroByte(plain)) return false;
+    std::string_view gbk = plain;
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+      // UTF-8, behind the byte-order mark or not, into GBK with "?" for what
+      // GBK lacks, trimmed of spaces at both ends.
+      if (plain.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        plain.remove_prefix(kByteOrderMark.size());
+      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && roundTrips_.Hold(plain)) {
+        sink.Append(TrimUtf8Spaces(plain));
+        return true;
+      }
+      if (IsAscii(plain)) {
+        gbk_.assign(plain);
+      } else if (fast_text::Utf8ToGbk(plain, fast_text::Unmappable::kQuestionMark, gbk_) !=
+                 fast_text::Conversion::kOk) {
+        return false;
+      }
+      trimmed_ = TrimSpaces(gbk_);
+      gbk = trimmed_;
+    }
+    if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && !IsAscii(gbk)) {
+      if (fast_text::GbkToUtf8(gbk, utf8_) != fast_text::Conversion::kOk) return false;
+      sink.Append(utf8_);
+      return true;
+    }
+    sink.Append(gbk);
+    return true;
+  }
+
+  void Reserve(std::size_t bytes) { cipher_.reserve(bytes); }
+
+ private:
+  const Key& key_;
+  kestu_cipher_form form_;
+  const GbkRoundTrips& roundTrips_;
+  std::string cipher_;  // every gathered text's cipher blocks, deciphered in place
+  std::string unescaped_, decoded_, reencoded_, gbk_, trimmed_, utf8_;
+};
+
+void SetResult(kestu_cipher_result& r, const Outcome& outcome, std::size_t offset, std::size_t length) {
+  r.status = outcome.status;
+  r.detail = {outcome.input, outcome.offset};
+  r.offset = outcome.Ok() ? offset : 0;
+  r.length = outcome.Ok() ? length : 0;
+}
+
+std::string_view TextOf(const kestu_cipher_span& span) {
+  return std::string_view(span.data ? span.data : "", span.length);
+}
+
+}  // namespace
+
+kestu_cipher_status RunBatch(const Key& key, Direction direction, kestu_cipher_form form,
+                             kestu_cipher_flags flags, const kestu_cipher_span* texts, std::size_t count,
+                             char* out, std::size_t outCapacity, std::size_t* outLength,
+                             kestu_cipher_result* results) {
+  Sink sink(out, BatchBound(direction, form, key.Encoding(), texts, count) <= outCapacity);
+  std::vector<Entry> entries(count);
+  std::size_t inputBytes = 0;
+  for (std::size_t i = 0; i < count; ++i) inputBytes += texts[i].length;
+
+  auto perText = [&](std::size_t i) {
+    Entry& entry = entries[i];
+    entry.gathered = false;
+    entry.outcome = direction == Direction::kEncrypt
+                        ? key.Encrypt(form, flags, TextOf(texts[i]), entry.fallback)
+                        : key.Decrypt(form, flags, TextOf(texts[i]), entry.fallback);
+  };
+  auto emitFallback = [&](std::size_t i) {
+    const std::size_t start = sink.Length();
+    if (entries[i].outcome.Ok()) sink.Append(entries[i].fallback);
+    SetResult(results[i], entries[i].outcome, start, sink.Length() - start);
+  };
+
+  if (direction == Direction::kEncrypt) {
+    EncryptBatch batch(key, form, flags);
+    // UTF-8 behind its mark and the padding: at most 1.5 times the text, plus 11.
+    batch.Reserve(inputBytes + inputBytes / 2 + 11 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+      entries[i].gathered = batch.Gather(TextOf(texts[i]), entries[i]);
+      if (!entries[i].gathered) perText(i);
+    }
+    batch.Run();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!entries[i].gathered) {
+        emitFallback(i);
+        continue;
+      }
+      const std::size_t start = sink.Length();
+      batch.Finish(entries[i], sink);
+      SetResult(results[i], Outcome{}, start, sink.Length() - start);
+    }
+  } else {
+    DecryptBatch batch(key, form);
+    batch.Reserve(inputBytes / 4 * 3);
+    for (std::size_t i = 0; i < count; ++i) {
+      entries[i].gathered = batch.Gather(TextOf(texts[i]), entries[i]);
+      if (!entries[i].gathered) perText(i);
+    }
+    batch.Run();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (entries[i].gathered) {
+        const std::size_t start = sink.Length();
+        if (batch.Finish(entries[i], sink)) {
+          SetResult(results[i], Outcome{}, start, sink.Length() - start);
+          continue;
+        }
+        perText(i);
+      }
+      emitFallback(i);
+    }
+  }
+
+  *outLength = sink.Length();
+  if (sink.Direct()) return KESTU_CIPHER_OK;
+  if (sink.Length() > outCapacity) return KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
+  if (sink.Length() > 0) std::memcpy(out, sink.Gathered().data(), sink.Length());
+  return KESTU_CIPHER_OK;
+}
+
+}  // namespace kestu_cipher

@@ -1,0 +1,33 @@
+#pragma once
+// Base64 for the server side, byte for byte what the cipher core's codec
+// gives: the encoder (standard alphabet, "=" padding, one line), and the
+// lenient decoder that never fails (spaces, full-width spaces and CR LF
+// pairs dropped first; any other byte outside the alphabet stops its group
+// and is decoded by the codec's fixed rules). Whole groups of four alphabet
+// characters, the usual case, are decoded 32 characters at a time with AVX2
+// where the processor has it, else by tables; the rest group by group as
+// the codec does.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kestu_cipher::fast_text {
+
+// The length of the Base64 text of n bytes.
+constexpr std::size_t Base64Length(std::size_t n) { return (n + 2) / 3 * 4; }
+
+// Writes the Base64 text of the n bytes at `in` to `out` (Base64Length(n)
+// bytes there); returns its length.
+std::size_t Base64Encode(const unsigned char* in, std::size_t n, char* out);
+void Base64Encode(std::string_view bytes, std::string& text);
+
+void Base64Decode(std::string_view text, std::string& bytes);
+
+// The code paths. Calls take the widest the processor has unless tests or
+// benchmarks choose one (not while other threads code).
+enum class Base64Path { kTables, kAvx2 };
+bool Base64PathAvailable(Base64Path path);
+void UseBase64Path(Base64Path path);
+
+}  // namespace kestu_cipher::fast_text

@@ -1,0 +1,156 @@
+// Escaping: 16 bytes that are all letters and digits (most blocks of Base64)
+// are copied at once; any other byte is written from a table of each byte's
+// escaped form, stored four bytes at a time and kept to its length, so no
+// byte takes a branch. Unescaping looks for the "%" signs and copies the runs
+// between them.
+#include "kestu_cipher/fast_text/percent_escape.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "kestu_cipher/fast_text/bytes.h"
+
+namespace kestu_cipher::fast_text {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+constexpr bool IsLetterOrDigit(unsigned byte) {
+  return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+
+struct Escaped {
+  char bytes[3] = {};
+  std::uint8_t length = 0;
+};
+
+constexpr std::array<Escaped, 256> MakeEscapes() {
+  std::array<Escaped, 256> escapes{};
+  for (unsigned b = 0; b < 256; ++b) {
+    Escaped& e = escapes[b];
+    if (IsLetterOrDigit(b)) {
+      e.bytes[e.length++] = static_cast<char>(b);
+      continue;
+    }
+    e.bytes[e.length++] = '%';
+    if (b >= 0x10) e.bytes[e.length++] = kHexDigits[b >> 4];
+    e.bytes[e.length++] = kHexDigits[b & 0x0F];
+  }
+  return escapes;
+}
+constexpr std::array<Escaped, 256> kEscapes = MakeEscapes();
+
+constexpr int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The byte an escape at p ("%" and two more characters) stands for, when it
+// is one of the three the command writes; else 0.
+char Unescaped(const char* p) {
+  const int high = HexValue(p[1]), low = HexValue(p[2]);
+  if (high < 0 || low < 0) return 0;
+  const char byte = static_cast<char>(high * 16 + low);
+  return byte == '+' || byte == '/' || byte == '=' ? byte : 0;
+}
+
+#if defined(__SSE2__)
+// The bytes among the 16 at p that are not letters or digits, one bit each
+// (bytes of 0x80 and up are negative as signed, so within no range).
+unsigned Escapable(const char* p) {
+  const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  auto within = [c](char low, char high) {
+    return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(static_cast<char>(low - 1))),
+                         _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(high + 1)), c));
+  };
+  const __m128i kept = _mm_or_si128(within('0', '9'), _mm_or_si128(within('A', 'Z'), within('a', 'z')));
+  return ~static_cast<unsigned>(_mm_movemask_epi8(kept)) & 0xFFFF;
+}
+#endif
+
+}  // namespace
+
+void PercentEscape(std::string_view text, std::string& escaped) {
+  const void* zero = std::memchr(text.data(), '\0', text.size());
+  if (zero != nullptr)
+    text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+  // Base64 grows by a few escapes: room for an eighth more at first, grown
+  // while a step may not fit (16 bytes, three each at most, a block copied
+  // past the last, and the fourth of the last entry).
+  constexpr std::size_t kStep = 16, kRoom = 4 * kStep + 1;
+  escaped.resize(text.size() + text.size() / 8 + kRoom);
+  char* out = escaped.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    if (static_cast<std::size_t>(escaped.data() + escaped.size() - out) < kRoom) {
+      const std::size_t written = static_cast<std::size_t>(out - escaped.data());
+      escaped.resize(2 * escaped.size());
+      out = escaped.data() + written;
+    }
+    const char* stepEnd = end - p >= static_cast<std::ptrdiff_t>(kStep) ? p + kStep : end;
+#if defined(__SSE2__)
+    // The runs of letters and digits copied a block at a time, each byte
+    // between them escaped; a block is read from inside the step, so one
+    // more step must follow.
+    if (end - p >= static_cast<std::ptrdiff_t>(2 * kStep)) {
+      for (unsigned escapable = Escapable(p); escapable != 0; escapable &= escapable - 1) {
+        const char* at = stepEnd - kStep + bytes::TrailingZeros(escapable);
+        bytes::CopyBlock(p, out);
+        out += at - p;
+        const Escaped& e = kEscapes[static_cast<unsigned char>(*at)];
+        std::memcpy(out, &e, sizeof e);
+        out += e.length;
+        p = at + 1;
+      }
+      bytes::CopyBlock(p, out);
+      out += stepEnd - p;
+      p = stepEnd;
+      continue;
+    }
+#endif
+    for (; p < stepEnd; ++p) {
+      const Escaped& e = kEscapes[static_cast<unsigned char>(*p)];
+      std::memcpy(out, &e, sizeof e);
+      out += e.length;
+    }
+  }
+  escaped.resize(static_cast<std::size_t>(out - escaped.data()));
+}
+
+void UndoBase64Escapes(std::string_view text, std::string& unescaped) {
+  unescaped.resize(text.size());
+  char* out = unescaped.data();
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // Up to the next "%": a block at a time while one is left (the output
+    // never runs ahead of the input), then byte by byte.
+    if (static_cast<std::size_t>(end - p) >= bytes::kBlock) {
+      const unsigned signs = bytes::EqualBytes(p, '%');
+      bytes::CopyBlock(p, out);
+      const std::size_t run = signs == 0 ? bytes::kBlock : bytes::TrailingZeros(signs);
+      p += run;
+      out += run;
+      if (signs == 0) continue;
+    } else if (*p != '%') {
+      *out++ = *p++;
+      continue;
+    }
+    const char byte = end - p > 2 ? Unescaped(p) : 0;
+    if (byte != 0) {
+      *out++ = byte;
+      p += 3;
+    } else {
+      *out++ = '%';
+      p += 1;
+    }
+  }
+  unescaped.resize(static_cast<std::size_t>(out - unescaped.data()));
+}
+
+}  // namespace kestu_cipher::fast_text

@@ -1,0 +1,20 @@
+#pragma once
+// The escapes of the Encryption command's Base64 text, for the server side,
+// byte for byte as the plugin's PercentEscape and the library's
+// UndoBase64Escapes give them.
+
+#include <string>
+#include <string_view>
+
+namespace kestu_cipher::fast_text {
+
+// Letters and digits stay; every other byte becomes "%" and its value in
+// upper-case hexadecimal without leading zeros ("%A" for a line feed). The
+// text ends at its first zero byte.
+void PercentEscape(std::string_view text, std::string& escaped);
+
+// Undoes the three escapes that the Encryption command puts into Base64
+// text (%2B, %2F, %3D, either case); any other "%" stays as it is.
+void UndoBase64Escapes(std::string_view text, std::string& unescaped);
+
+}  // namespace kestu_cipher::fast_text

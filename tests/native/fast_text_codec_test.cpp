@@ -1,0 +1,261 @@
+// The server side's Base64, escapes and UTF-8 check against the code they
+// stand in for: the cipher core's codec, the plugin's PercentEscape, the
+// library's UndoBase64Escapes and its UTF-8 rule, on every short input over
+// the bytes that matter and on random and mangled texts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cipher/base64.h"
+#include "commands/percent_escape.h"
+#include "fast_text_test_support.h"
+#include "kestu_cipher/fast_text/base64.h"
+#include "kestu_cipher/fast_text/percent_escape.h"
+#include "kestu_cipher/fast_text/utf8.h"
+#include "kestu_cipher/forms.h"
+#include "kestu_cipher/utf8.h"
+
+namespace {
+
+namespace fast = kestu_cipher::fast_text;
+
+// Runs one function pair on each input and keeps the first disagreements.
+class Differential {
+ public:
+  using Function = std::function<std::string(std::string_view)>;
+  Differential(Function fast, Function reference)
+      : fast_(std::move(fast)), reference_(std::move(reference)) {}
+
+  void Check(std::string_view input) {
+    const std::string ours = fast_(input), theirs = reference_(input);
+    disagreements_.Add(ours == theirs, [&] {
+      return "input " + SpacedHex(input) + ": fast " + SpacedHex(ours) + ", reference " + SpacedHex(theirs);
+    });
+  }
+
+  ::testing::AssertionResult Result() const { return disagreements_.Result(); }
+
+ private:
+  Function fast_, reference_;
+  Disagreements disagreements_;
+};
+
+std::string FastEncode(std::string_view bytes) {
+  std::string text = "stale";
+  fast::Base64Encode(bytes, text);
+  return text;
+}
+std::string CoreEncode(std::string_view bytes) { return Base64Encode(ByteArray(bytes.begin(), bytes.end())); }
+
+std::string FastDecode(std::string_view text) {
+  std::string bytes = "stale";
+  fast::Base64Decode(text, bytes);
+  return bytes;
+}
+std::string CoreDecode(std::string_view text) {
+  const ByteArray bytes = Base64Decode(text);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string FastEscape(std::string_view text) {
+  std::string escaped = "stale";
+  fast::PercentEscape(text, escaped);
+  return escaped;
+}
+std::string FastUnescape(std::string_view text) {
+  std::string unescaped = "stale";
+  fast::UndoBase64Escapes(text, unescaped);
+  return unescaped;
+}
+
+// Runs `check` once on each Base64 code path the processor has.
+template <typename Check>
+void OnEveryBase64Path(Check check) {
+  for (auto path : {fast::Base64Path::kTables, fast::Base64Path::kAvx2}) {
+    if (!fast::Base64PathAvailable(path)) continue;
+    fast::UseBase64Path(path);
+    SCOPED_TRACE(path == fast::Base64Path::kAvx2 ? "AVX2" : "tables");
+    check();
+  }
+  fast::UseBase64Path(fast::Base64Path::kAvx2);  // the widest available, as by default
+}
+
+std::string FastIsUtf8(std::string_view text) { return fast::IsUtf8(text) ? "valid" : "invalid"; }
+std::string AutomatonIsUtf8(std::string_view text) {
+  return fast::IsUtf8ByAutomaton(text) ? "valid" : "invalid";
+}
+// The library's rule: the text splits into well-formed characters.
+std::string RuleIsUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = kestu_cipher::Utf8CharacterLength(text);
+    if (length == 0) return "invalid";
+    text.remove_prefix(length);
+  }
+  return "valid";
+}
+
+std::string RandomBytes(std::mt19937& random, std::size_t length) {
+  std::string bytes(length, '\0');
+  for (char& b : bytes) b = static_cast<char>(random());
+  return bytes;
+}
+
+// Texts from a biased alphabet: mostly the given pieces.
+std::string RandomText(std::mt19937& random, const std::vector<std::string>& pieces, std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+  return text;
+}
+
+// Every text of one byte and of two bytes, and every text of up to `longest`
+// bytes over `alphabet`.
+void CheckShortTexts(Differential& differential, std::string_view alphabet, std::size_t longest) {
+  for (int a = 0; a < 256; ++a) {
+    differential.Check(std::string(1, static_cast<char>(a)));
+    for (int b = 0; b < 256; ++b) differential.Check(std::string{static_cast<char>(a), static_cast<char>(b)});
+  }
+  std::vector<std::size_t> digits;
+  for (std::size_t length = 3; length <= longest; ++length) {
+    digits.assign(length, 0);
+    std::string text(length, alphabet[0]);
+    while (true) {
+      differential.Check(text);
+      std::size_t i = 0;
+      while (i < length && ++digits[i] == alphabet.size()) digits[i++] = 0;
+      if (i == length) break;
+      for (std::size_t j = 0; j <= i; ++j) text[j] = alphabet[digits[j]];
+    }
+  }
+}
+
+TEST(FastBase64, EncodesAsTheCipherCore) {
+  OnEveryBase64Path([] {
+    Differential encode(FastEncode, CoreEncode);
+    std::mt19937 random(4648);
+    for (std::size_t length = 0; length < 300; ++length) encode.Check(RandomBytes(random, length));
+    encode.Check(RandomBytes(random, 100000));
+    encode.Check(RandomBytes(random, 100001));
+    encode.Check(std::string(99999, '\xFF'));
+    EXPECT_TRUE(encode.Result());
+  });
+}
+
+TEST(FastBase64, DecodesEveryShortTextAsTheCipherCore) {
+  Differential decode(FastDecode, CoreDecode);
+  // Alphabet characters of the edge values, "=", the bytes cleaning drops or
+  // pairs up, and other bytes outside the alphabet.
+  CheckShortTexts(decode, std::string("AZaz09+/= \r\n\t\xA1\x80*\0", 17), 5);
+  EXPECT_TRUE(decode.Result());
+}
+
+TEST(FastBase64, DecodesWellFormedAndMangledTextsAsTheCipherCore) {
+  OnEveryBase64Path([] {
+    Differential decode(FastDecode, CoreDecode);
+    std::mt19937 random(2045);
+    const std::string specials[] = {"=",
+                                    " ",
+                                    "\r\n",
+                                    "\r",
+                                    "\n",
+                                    "\t",
+                                    "\xA1\xA1",
+                                    "\xA1",
+                                    "\xB0",
+                                    "\xFF",
+                                    "*",
+                                    "%2B",
+                                    std::string(1, '\0')};
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string text = FastEncode(RandomBytes(random, random() % 120));
+      decode.Check(text);
+      // A few bytes replaced, inserted or removed anywhere.
+      for (int edit = static_cast<int>(random() % 4); edit > 0 && !text.empty(); --edit) {
+        const std::size_t at = random() % (text.size() + 1);
+        const std::string& special = specials[random() % std::size(specials)];
+        switch (random() % 3) {
+          case 0:
+            text.insert(at, special);
+            break;
+          case 1:
+            text.replace(std::min(at, text.size() - 1), 1, special);
+            break;
+          default:
+            text.erase(std::min(at, text.size() - 1), 1);
+        }
+      }
+      decode.Check(text);
+    }
+    // Long texts: the tables' runs broken at every distance from a group's start.
+    const std::string clean = FastEncode(RandomBytes(random, 3000));
+    for (std::size_t at = 0; at < 64; ++at)
+      for (const std::string& special : specials)
+        decode.Check(clean.substr(0, 2000 + at) + special + clean.substr(2000 + at));
+    decode.Check(RandomText(random, {"QUJD", "=", "QQ==", " ", "Zm9v", "\r\n", "Y", "\xD6\xD0"}, 5000));
+    EXPECT_TRUE(decode.Result());
+  });
+}
+
+TEST(FastPercentEscape, EscapesAsThePlugin) {
+  Differential escape(FastEscape, [](std::string_view text) { return PercentEscape(text); });
+  CheckShortTexts(escape, std::string("a+/=\n\0\xFF", 7), 3);
+  std::mt19937 random(3861);
+  for (int trial = 0; trial < 2000; ++trial) {
+    escape.Check(RandomBytes(random, random() % 200));
+    escape.Check(FastEncode(RandomBytes(random, random() % 200)));
+  }
+  escape.Check(FastEncode(RandomBytes(random, 100000)));
+  EXPECT_TRUE(escape.Result());
+}
+
+TEST(FastPercentEscape, UndoesTheBase64EscapesAsTheLibrary) {
+  Differential unescape(FastUnescape,
+                        [](std::string_view text) { return kestu_cipher::UndoBase64Escapes(text); });
+  CheckShortTexts(unescape, "%23BbFfDd0+", 4);
+  std::mt19937 random(2023);
+  for (int trial = 0; trial < 5000; ++trial) {
+    unescape.Check(RandomText(
+        random, {"%", "%2", "%2B", "%2b", "%2F", "%3D", "%3d", "%41", "%%", "A", "+", "3D"}, random() % 30));
+    unescape.Check(FastEscape(FastEncode(RandomBytes(random, random() % 200))));
+  }
+  EXPECT_TRUE(unescape.Result());
+}
+
+// The check the build uses, and the project's own automaton.
+class FastUtf8 : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FastUtf8, ChecksAsTheLibrarysRule) {
+  Differential check(GetParam() ? AutomatonIsUtf8 : FastIsUtf8, RuleIsUtf8);
+  // Every short text over the bytes the rule tells apart: ASCII, each
+  // continuation range, each kind of lead byte.
+  CheckShortTexts(check, "\x41\x80\x8F\x90\x9F\xA0\xBF\xC0\xC2\xDF\xE0\xE1\xED\xEF\xF0\xF1\xF4\xF5\xFF", 4);
+  // A long valid text broken once at every position around several blocks:
+  // a stray continuation byte, a cut character, an overlong form.
+  const std::string valid = std::string(37, 'a') + "\xE4\xBD\xA0\xC3\xA9\xF0\x9F\x98\x80" +
+                            std::string(20, 'b') + "\xE4\xB8\xAD\xE6\x96\x87";
+  check.Check(valid);
+  for (std::size_t at = 0; at <= valid.size(); ++at) {
+    for (std::string_view broken : {"\x80", "\xE4\xBD", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+      std::string text = valid;
+      text.insert(at, broken);
+      check.Check(text);
+    }
+    check.Check(valid.substr(0, at));
+  }
+  std::mt19937 random(3629);
+  for (int trial = 0; trial < 20000; ++trial)
+    check.Check(RandomText(random,
+                           {"a", "0123456789abcdef", "\xE4\xBD\xA0", "\xC3\xA9", "\xF0\x9F\x98\x80",
+                            "\xEF\xBF\xBF", "\x80", "\xE4\xBD", "\xED\xBF\xBF", "\xF4\x8F\xBF\xBF", "\xF8"},
+                           random() % 40));
+  EXPECT_TRUE(check.Result());
+}
+
+std::string CheckName(const ::testing::TestParamInfo<bool>& param) {
+  return param.param ? "Automaton" : "BuildsCheck";
+}
+INSTANTIATE_TEST_SUITE_P(Checks, FastUtf8, ::testing::Values(false, true), CheckName);
+
+}  // namespace
