@@ -27,6 +27,9 @@
 #if defined(KESTU_BENCH_MODP)
 #include <modp_b64.h>
 #endif
+#if defined(KESTU_BENCH_SIMDJSON)
+#include <simdjson.h>
+#endif
 
 namespace {
 
@@ -276,10 +279,11 @@ std::vector<Task> Tasks() {
       {"UTF-8 check",
        Utf8,
        {
-           {"fast_text IsUtf8 (simdjson)",
-            [](std::string_view s) { return static_cast<std::size_t>(fast::IsUtf8(s)); }},
-           {"fast_text automaton (Windows build)",
-            [](std::string_view s) { return static_cast<std::size_t>(fast::IsUtf8ByAutomaton(s)); }},
+           {"fast_text IsUtf8", [](std::string_view s) { return static_cast<std::size_t>(fast::IsUtf8(s)); }},
+#if defined(KESTU_BENCH_SIMDJSON)
+           {"simdjson validate_utf8",
+            [](std::string_view s) { return static_cast<std::size_t>(simdjson::validate_utf8(s.data(), s.size())); }},
+#endif
            {"library's rule, a character at a time", RuleIsUtf8},
        }},
   };

@@ -62,8 +62,10 @@ class GbkRoundTrips {
         utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
       }
       utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      // Two GBK bytes each: a single byte of 0x80 or above (the euro sign in
+      // code page 936) would be read as a lead byte by the trimming.
       if (fast_text::Utf8ToGbk(utf8, fast_text::Unmappable::kReject, gbk) == fast_text::Conversion::kOk &&
-          fast_text::GbkToUtf8(gbk, back) == fast_text::Conversion::kOk && back == utf8)
+          gbk.size() == 2 && fast_text::GbkToUtf8(gbk, back) == fast_text::Conversion::kOk && back == utf8)
         bits_[c >> 6] |= std::uint64_t{1} << (c & 63);
     }
   }
@@ -79,7 +81,7 @@ class GbkRoundTrips {
       }
       char32_t c = 0;
       const std::size_t length = fast_text::DecodeUtf8(p, static_cast<std::size_t>(end - p), c);
-      if (length == 0 || c > 0xFFFF) return false;
+      if (length == 0 || c > 0xFFFF || (bits_[c >> 6] >> (c & 63) & 1) == 0) return false;
       p += length;
     }
     return true;

@@ -4,13 +4,8 @@
 
 namespace kestu_cipher::cli {
 
-namespace {
-
-constexpr std::size_t kBlockSize = 1 << 16;
-
-}  // namespace
-
-LineReader::LineReader(std::FILE* stream) : stream_(stream), block_(kBlockSize) {}
+LineReader::LineReader(std::FILE* stream, std::size_t blockSize)
+    : stream_(stream), block_(blockSize > 0 ? blockSize : 1) {}
 
 bool LineReader::Fill() {
   if (atEnd_) return false;
@@ -35,6 +30,7 @@ bool LineReader::Next(std::string& line) {
     if (feed) {
       line.append(from, static_cast<std::size_t>(feed - from));
       start_ += static_cast<std::size_t>(feed - from) + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       return true;
     }
     line.append(from, end_ - start_);
@@ -44,12 +40,18 @@ bool LineReader::Next(std::string& line) {
 
 bool ReadAll(std::FILE* stream, std::string& text) {
   text.clear();
-  std::vector<char> block(kBlockSize);
+  std::vector<char> block(LineReader::kBlockSize);
   for (;;) {
     std::size_t count = std::fread(block.data(), 1, block.size(), stream);
     text.append(block.data(), count);
     if (count < block.size()) return std::ferror(stream) == 0;
   }
+}
+
+void DropFinalLineEnd(std::string& text) {
+  if (text.empty() || text.back() != '\n') return;
+  text.pop_back();
+  if (!text.empty() && text.back() == '\r') text.pop_back();
 }
 
 }  // namespace kestu_cipher::cli

@@ -10,10 +10,12 @@ namespace kestu_cipher::cli {
 
 class LineReader {
  public:
-  explicit LineReader(std::FILE* stream);
+  static constexpr std::size_t kBlockSize = 1 << 16;
 
-  // The next line without its LF (a CR before the LF stays); false at the
-  // end of the stream or on a read error. A last line without LF counts.
+  explicit LineReader(std::FILE* stream, std::size_t blockSize = kBlockSize);
+
+  // The next line without its line end (LF, or CR LF); false at the end of
+  // the stream or on a read error. A last line without LF counts.
   bool Next(std::string& line);
 
   bool Failed() const { return failed_; }
@@ -29,5 +31,8 @@ class LineReader {
 
 // The whole rest of the stream; false on a read error.
 bool ReadAll(std::FILE* stream, std::string& text);
+
+// Removes one line end (LF, or CR LF) from the end of the text, if it has one.
+void DropFinalLineEnd(std::string& text);
 
 }  // namespace kestu_cipher::cli

@@ -1,6 +1,9 @@
 // kestu-cipher: the plugin's cipher on the command line (see --help).
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 namespace {
 
 using kestu_cipher::cli::Action;
+using kestu_cipher::cli::KeySource;
 using kestu_cipher::cli::Options;
 
 enum ExitCode {
@@ -70,39 +74,62 @@ std::optional<kestu_cipher_encoding> SystemEncoding() {
 #endif
 }
 
-// Runs the action on one text; the result lands in `result`, reused between calls.
-class Cipher {
- public:
-  explicit Cipher(const Options& options) : options_(options), buffer_(4096) {}
-
-  kestu_cipher_status Run(std::string_view text, std::string_view& result) {
-    auto call = options_.action == Action::kEncrypt ? kestu_cipher_encrypt : kestu_cipher_decrypt;
-    for (;;) {
-      std::size_t length = 0;
-      kestu_cipher_status status =
-          call(options_.form, options_.encoding, text.data(), text.size(), options_.key.data(),
-               options_.key.size(), buffer_.data(), buffer_.size(), &length);
-      if (status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) {
-        buffer_.resize(length + 1);
-        continue;
-      }
-      result = std::string_view(buffer_.data(), status == KESTU_CIPHER_OK ? length : 0);
-      return status;
-    }
-  }
-
- private:
-  const Options& options_;
-  std::vector<char> buffer_;
-};
-
-bool WriteLine(std::string_view text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fputc('\n', stdout) != EOF;
-}
-
 int Fail(ExitCode code, const std::string& message) {
   std::fprintf(stderr, "kestu-cipher: %s\n", message.c_str());
   return code;
+}
+
+// What went wrong, and where: "the key: not valid UTF-8 at byte 3".
+std::string Describe(kestu_cipher_status status, const kestu_cipher_detail& detail,
+                     kestu_cipher_encoding encoding) {
+  std::string what;
+  switch (status) {
+    case KESTU_CIPHER_ERROR_INVALID_ENCODING:
+      what = encoding == KESTU_CIPHER_ENCODING_GBK ? "not valid GBK" : "not valid UTF-8";
+      break;
+    case KESTU_CIPHER_ERROR_NOT_IN_GBK:
+      what = "a character that GBK cannot hold";
+      break;
+    case KESTU_CIPHER_ERROR_ZERO_BYTE:
+      what = "a zero byte";
+      break;
+    case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT:
+      what = "not a cipher text: a character outside ASCII";
+      break;
+    default:
+      what = kestu_cipher_status_text(status);
+  }
+  if (detail.input == KESTU_CIPHER_INPUT_NONE) return what;
+  if (detail.offset != KESTU_CIPHER_NO_OFFSET) what += " at byte " + std::to_string(detail.offset);
+  return (detail.input == KESTU_CIPHER_INPUT_KEY ? "the key: " : "the text: ") + what;
+}
+
+// The key's bytes as the options give them; an error message when they cannot be had.
+std::optional<std::string> KeyBytes(const Options& options, std::string& key) {
+  switch (options.keySource) {
+    case KeySource::kArgument:
+      key = options.key;
+      return std::nullopt;
+    case KeySource::kEnvironment: {
+      const char* value = std::getenv(options.key.c_str());
+      if (!value) return "the environment variable " + options.key + " is not set";
+      key = value;
+      return std::nullopt;
+    }
+    case KeySource::kFile: {
+      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.key.c_str(), "rb"), std::fclose);
+      if (!file || !kestu_cipher::cli::ReadAll(file.get(), key))
+        return "cannot read the key file " + options.key + ": " + std::strerror(errno);
+      kestu_cipher::cli::DropFinalLineEnd(key);
+      return std::nullopt;
+    }
+  }
+  return "no key";
+}
+
+bool WriteLine(std::string_view text) {
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return false;
+  return std::fputc('\n', stdout) != EOF;
 }
 
 int FinishOutput() {
@@ -111,9 +138,8 @@ int FinishOutput() {
   return kExitSuccess;
 }
 
-void DropLineEnd(std::string& text) {
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+kestu_cipher_flags FlagsOf(const Options& options) {
+  return (options.noEscape ? KESTU_CIPHER_FLAG_NO_ESCAPE : 0u) | (options.lenient ? KESTU_CIPHER_FLAG_LENIENT : 0u);
 }
 
 unsigned Processors() {
@@ -121,32 +147,27 @@ unsigned Processors() {
   return count > 0 ? count : 1;
 }
 
-int RunLines(const Options& options) {
-  kestu_cipher_key* key = nullptr;
-  kestu_cipher_status keyStatus =
-      kestu_cipher_key_new(options.encoding, options.key.data(), options.key.size(), &key, nullptr);
-  if (keyStatus != KESTU_CIPHER_OK)
-    return Fail(ExitCodeOf(keyStatus), std::string("the key: ") + kestu_cipher_status_text(keyStatus));
+// --lines: each line a text, each result a line, through the threaded pipeline.
+int RunLines(const kestu_cipher_key* key, const Options& options) {
   kestu_cipher::cli::LineJob job;
   job.key = key;
   job.encrypt = options.action == Action::kEncrypt;
   job.form = options.form;
+  job.flags = FlagsOf(options);
   job.threads = options.threads != 0 ? options.threads : Processors();
   job.keepGoing = options.keepGoing;
   job.perText = options.perText;
   ExitCode first = kExitSuccess;
   auto report = [&](const kestu_cipher::cli::LineFailure& failure) {
-    std::string where = "line " + std::to_string(failure.line) + ": ";
     // A line feed in a result would split it over two output lines.
     const ExitCode code = failure.holdsLineFeed ? kExitNotDecipherable : ExitCodeOf(failure.status);
-    Fail(code,
-         where + (failure.holdsLineFeed ? "the deciphered text holds a line feed, which --lines cannot carry"
-                                        : kestu_cipher_status_text(failure.status)));
+    const std::string problem = failure.holdsLineFeed
+                                    ? "the deciphered text holds a line feed, which --lines cannot carry"
+                                    : Describe(failure.status, failure.detail, options.encoding);
+    Fail(code, "line " + std::to_string(failure.line) + ": " + problem);
     if (first == kExitSuccess) first = code;
   };
-  kestu_cipher::cli::LinesEnd end = kestu_cipher::cli::RunLines(job, stdin, stdout, report);
-  kestu_cipher_key_free(key);
-  switch (end) {
+  switch (kestu_cipher::cli::RunLines(job, stdin, stdout, report)) {
     case kestu_cipher::cli::LinesEnd::kWriteFailed:
       return Fail(kExitInputOutput, "cannot write the output");
     case kestu_cipher::cli::LinesEnd::kReadFailed:
@@ -162,19 +183,24 @@ int RunLines(const Options& options) {
   return finished != kExitSuccess ? finished : first;
 }
 
-int RunOne(const Options& options, Cipher& cipher) {
+int RunOne(const kestu_cipher_key* key, const Options& options) {
   std::string input;
   if (options.text) {
     input = *options.text;
   } else {
-    if (!kestu_cipher::cli::ReadAll(stdin, input))
-      return Fail(kExitInputOutput, "cannot read the standard input");
-    DropLineEnd(input);
+    if (!kestu_cipher::cli::ReadAll(stdin, input)) return Fail(kExitInputOutput, "cannot read the standard input");
+    kestu_cipher::cli::DropFinalLineEnd(input);
   }
-  std::string_view result;
-  kestu_cipher_status status = cipher.Run(input, result);
-  if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), kestu_cipher_status_text(status));
-  if (!WriteLine(result)) return Fail(kExitInputOutput, "cannot write the output");
+  auto call = options.action == Action::kEncrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
+  std::vector<char> result(4096);
+  std::size_t length = 0;
+  kestu_cipher_detail detail{};
+  kestu_cipher_status status;
+  while ((status = call(key, options.form, FlagsOf(options), input.data(), input.size(), result.data(),
+                        result.size(), &length, &detail)) == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
+    result.resize(length + 1);
+  if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), Describe(status, detail, options.encoding));
+  if (!WriteLine({result.data(), length})) return Fail(kExitInputOutput, "cannot write the output");
   return FinishOutput();
 }
 
@@ -198,13 +224,17 @@ int main(int argc, char** argv) {
     return FinishOutput();
   }
 
-  // The key is checked once, before any input is read.
-  Cipher cipher(options);
-  std::size_t length = 0;
-  kestu_cipher_status keyStatus = kestu_cipher_encrypt(
-      options.form, options.encoding, "", 0, options.key.data(), options.key.size(), nullptr, 0, &length);
-  if (keyStatus != KESTU_CIPHER_OK && keyStatus != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
-    return Fail(ExitCodeOf(keyStatus), std::string("the key: ") + kestu_cipher_status_text(keyStatus));
+  // The key is read and checked once, before any input is read.
+  std::string keyBytes;
+  if (std::optional<std::string> problem = KeyBytes(options, keyBytes)) {
+    const bool unreadable = options.keySource == KeySource::kFile;
+    return Fail(unreadable ? kExitInputOutput : kExitUsage, *problem);
+  }
+  kestu_cipher_key* made = nullptr;
+  kestu_cipher_detail detail{};
+  kestu_cipher_status status = kestu_cipher_key_new(options.encoding, keyBytes.data(), keyBytes.size(), &made, &detail);
+  if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), Describe(status, detail, options.encoding));
+  std::unique_ptr<kestu_cipher_key, void (*)(kestu_cipher_key*)> key(made, kestu_cipher_key_free);
 
-  return options.lines ? RunLines(options) : RunOne(options, cipher);
+  return options.lines ? RunLines(key.get(), options) : RunOne(key.get(), options);
 }

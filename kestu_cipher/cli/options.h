@@ -10,15 +10,21 @@ namespace kestu_cipher::cli {
 
 enum class Action { kEncrypt, kDecrypt, kHelp };
 
+// Where the key comes from: the command line, a file, or the environment.
+enum class KeySource { kArgument, kFile, kEnvironment };
+
 struct Options {
   Action action = Action::kHelp;
   kestu_cipher_form form = KESTU_CIPHER_FORM_COMMAND;
   kestu_cipher_encoding encoding = KESTU_CIPHER_ENCODING_UTF8;
-  std::string key;
+  KeySource keySource = KeySource::kArgument;
+  std::string key;  // the key itself, the file's path, or the variable's name
   bool lines = false;
   bool keepGoing = false;           // --lines: a failing line gives an empty line, the run goes on
   unsigned threads = 0;             // --lines: worker threads; 0: one per processor
   bool perText = false;             // --lines: each line through the one-text call (the batches' reference)
+  bool noEscape = false;            // encrypt: plain Base64, without the escapes
+  bool lenient = false;             // decrypt: exactly what the plugin gives, padding unchecked
   std::optional<std::string> text;  // none: read standard input
 };
 

@@ -1,14 +1,9 @@
-// UTF-8 check: simdjson's validator where the build has it; else ASCII a
-// block at a time and everything else through a
+// UTF-8 check: ASCII a block at a time and everything else through a
 // deterministic automaton whose transitions sit in one 64-bit word per byte
 // value (the next state of state s is the 6-bit field at bit s), so each
 // byte costs one load and one shift. The table is derived from the lead-byte
 // rules of utf8.h at compile time.
 #include "kestu_cipher/fast_text/utf8.h"
-
-#if defined(KESTU_FAST_TEXT_SIMDJSON)
-#include <simdjson.h>
-#endif
 
 #include "kestu_cipher/fast_text/bytes.h"
 
@@ -88,14 +83,6 @@ inline unsigned Step(unsigned state, unsigned char byte) {
 }  // namespace
 
 bool IsUtf8(std::string_view text) {
-#if defined(KESTU_FAST_TEXT_SIMDJSON)
-  return simdjson::validate_utf8(text.data(), text.size());
-#else
-  return IsUtf8ByAutomaton(text);
-#endif
-}
-
-bool IsUtf8ByAutomaton(std::string_view text) {
   const char* p = text.data();
   const std::size_t n = text.size();
   unsigned state = kBetween;

@@ -60,12 +60,7 @@ inline std::size_t DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& c
   }
 }
 
-// Whether the whole text is well-formed UTF-8: natively through simdjson's
-// validator (several times faster, measured), on Windows through the
-// automaton below.
+// Whether the whole text is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
-
-// The same through the project's own automaton.
-bool IsUtf8ByAutomaton(std::string_view text);
 
 }  // namespace kestu_cipher::fast_text

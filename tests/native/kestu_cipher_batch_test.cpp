@@ -129,6 +129,7 @@ std::vector<std::string> Utf8Texts() {
           "\xC2\xB7\xE2\x80\x94\xE2\x80\x95\xE3\x83\xBB",  // U+00B7 U+2014 U+2015 U+30FB
           "\xF0\x9F\x98\x80 emoji",
           "\xE2\x82\xAC euro",
+          "euro \xE2\x82\xAC ",  // a space after the euro sign, which the trimming reads with it
           "bad \xFF utf-8",
           "cut \xE4\xBD",
           std::string("zero\0byte", 9),

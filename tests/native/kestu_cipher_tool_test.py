@@ -8,27 +8,28 @@ import os
 import random
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
-from oracle import unescape  # noqa: E402
+from oracle import encrypt_text, unescape  # noqa: E402
 
 TOOL = None
 
 EXIT_USAGE, EXIT_INVALID_INPUT, EXIT_NOT_DECIPHERABLE, EXIT_IO = 2, 3, 4, 5
 
 
-def run(*args, stdin=b"", stdout=subprocess.PIPE):
+def run(*args, stdin=b"", stdout=subprocess.PIPE, env=None):
     """Runs the tool with argument strings or bytes; stdin: bytes or an open descriptor."""
     if isinstance(stdin, bytes):
-        done = subprocess.run([TOOL, *args], input=stdin, stdout=stdout, stderr=subprocess.PIPE)
+        done = subprocess.run([TOOL, *args], input=stdin, stdout=stdout, stderr=subprocess.PIPE, env=env)
     else:
-        done = subprocess.run([TOOL, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+        done = subprocess.run([TOOL, *args], stdin=stdin, stdout=stdout, stderr=subprocess.PIPE, env=env)
     return done.returncode, done.stdout, done.stderr.decode("utf-8", "replace")
 
 
-def ok(*args, stdin=b""):
-    code, out, err = run(*args, stdin=stdin)
+def ok(*args, stdin=b"", env=None):
+    code, out, err = run(*args, stdin=stdin, env=env)
     if code != 0:
         raise AssertionError("exit %d: %s" % (code, err))
     return out
@@ -66,6 +67,81 @@ class SingleText(unittest.TestCase):
         cipher = ok("encrypt", "--key", "", "")
         self.assertEqual(len(cipher.strip()), 14)  # 12 Base64 characters, one "=" escaped
         self.assertEqual(ok("decrypt", "--key=", cipher.strip()), b"\n")
+
+
+class KeySources(unittest.TestCase):
+    """--key-file and --key-env give the same key as --key, in the same encoding."""
+
+    def test_file_environment_and_argument_agree(self):
+        expected = ok("encrypt", "--key", "密钥", "text")
+        with tempfile.TemporaryDirectory() as folder:
+            # One trailing line end goes; a second one, or spaces, stay part of the key.
+            for content, key in ((b"\xe5\xaf\x86\xe9\x92\xa5", "密钥"), ("密钥\n".encode(), "密钥"),
+                                 ("密钥\r\n".encode(), "密钥"), ("密钥\n\n".encode(), "密钥\n"),
+                                 (b" k ", " k "), (b"", "")):
+                path = os.path.join(folder, "key")
+                with open(path, "wb") as f:
+                    f.write(content)
+                with self.subTest(content=content):
+                    self.assertEqual(ok("encrypt", "--key-file", path, "text"),
+                                     ok("encrypt", "--key", key, "text"))
+            with open(path, "wb") as f:
+                f.write("密钥".encode("gbk") + b"\r\n")
+            self.assertEqual(ok("encrypt", "--encoding", "gbk", "--key-file", path, "text"), expected)
+        env = dict(os.environ, KESTU_TEST_KEY="密钥")
+        self.assertEqual(ok("encrypt", "--key-env", "KESTU_TEST_KEY", "text", env=env), expected)
+        self.assertEqual(ok("decrypt", "--key-env=KESTU_TEST_KEY", expected.strip(), env=env), b"text\n")
+
+    def test_key_source_errors(self):
+        env = {k: v for k, v in os.environ.items() if k != "KESTU_TEST_UNSET"}
+        code, _, err = run("encrypt", "--key-env", "KESTU_TEST_UNSET", "x", env=env)
+        self.assertEqual(code, EXIT_USAGE)
+        self.assertIn("KESTU_TEST_UNSET is not set", err)
+        code, _, err = run("encrypt", "--key-file", "/nonexistent/key", "x")
+        self.assertEqual(code, EXIT_IO)
+        self.assertIn("cannot read the key file /nonexistent/key", err)
+        code, _, err = run("encrypt", "--key", "a", "--key-env", "HOME", "x")
+        self.assertEqual(code, EXIT_USAGE)
+        self.assertIn("give the key once", err)
+
+
+class Flags(unittest.TestCase):
+    def test_no_escape_gives_the_plain_base64_a_script_decrypts(self):
+        text = "reply ~~~~ 回复 ????"
+        escaped = ok("encrypt", "--key", "k", text).strip().decode()
+        plain = ok("encrypt", "--no-escape", "--key", "k", text).strip().decode()
+        self.assertIn("%", escaped)
+        self.assertNotIn("%", plain)
+        self.assertEqual(plain, unescape(escaped))
+        self.assertEqual(ok("decrypt", "--key", "k", plain), (text + "\n").encode())
+        raw = ok("encrypt", "--form", "raw", "--key", "k", text)
+        self.assertEqual(ok("encrypt", "--form", "raw", "--no-escape", "--key", "k", text), raw)
+
+    def test_strict_refuses_what_lenient_reads_as_the_plugin_does(self):
+        # A whole block under another key: its padding is not valid under "k".
+        other = encrypt_text(b"12345678", b"other")
+        truncated = ok("encrypt", "--form", "raw", "--key", "k", "a longer text, two blocks").strip()[:12]
+        for cipher in (other, truncated.decode()):
+            with self.subTest(cipher=cipher):
+                code, out, err = run("decrypt", "--form", "raw", "--key", "k", cipher)
+                self.assertEqual(code, EXIT_NOT_DECIPHERABLE, err)
+                self.assertIn("wrong key or damaged cipher text", err)
+                self.assertEqual(out, b"")
+        # Leniently the padding is not checked (the deciphered bytes may still
+        # fail as UTF-8, but not as a cipher text).
+        code, _, err = run("decrypt", "--form", "raw", "--lenient", "--key", "k", other)
+        self.assertNotEqual(code, EXIT_NOT_DECIPHERABLE, err)
+        self.assertEqual(ok("decrypt", "--form", "raw", "--lenient", "--encoding", "gbk", "--key", "k",
+                            encrypt_text(b"abc", b"k")), b"abc\n")
+
+    def test_flags_belong_to_one_direction(self):
+        for args, message in ((["decrypt", "--no-escape", "--key", "k", "x"], "--no-escape is for encrypt"),
+                              (["encrypt", "--lenient", "--key", "k", "x"], "--lenient is for decrypt"),
+                              (["encrypt", "--keep-going", "--key", "k", "x"], "go with --lines"),
+                              (["encrypt", "--threads", "0", "--lines", "--key", "k"], "--threads takes")):
+            code, _, err = run(*args)
+            self.assertEqual(code, EXIT_USAGE, args)
+            self.assertIn(message, err)
 
 
 class Lines(unittest.TestCase):
@@ -131,20 +207,21 @@ class Errors(unittest.TestCase):
 
     def test_invalid_text_or_key(self):
         cases = [
-            (["encrypt", "--key", "k", b"a\xffb"], "not valid in the declared encoding"),
-            (["encrypt", "--key", b"\xe4\xb8", "a"], "the key: "),
-            (["encrypt", "--encoding", "gbk", "--key", "k", b"\xd6"], "not valid in the declared encoding"),
-            (["encrypt", "--key", "k", "한국"], "GBK cannot hold"),
-            (["decrypt", "--key", "😀", "AAAA"], "the key: "),
+            (["encrypt", "--key", "k", b"a\xffb"], "the text: not valid UTF-8 at byte 1"),
+            (["encrypt", "--key", b"ab\xe4\xb8", "a"], "the key: not valid UTF-8 at byte 2"),
+            (["encrypt", "--encoding", "gbk", "--key", "k", b"ab\xd6"], "the text: not valid GBK at byte 2"),
+            (["encrypt", "--key", "k", "ab한국"], "the text: a character that GBK cannot hold at byte 2"),
+            (["decrypt", "--key", "😀", "AAAA"], "the key: a character that GBK cannot hold at byte 0"),
         ]
         for args, message in cases:
             self.check(args, EXIT_INVALID_INPUT, message)
-        self.check(["encrypt", "--key", "k"], EXIT_INVALID_INPUT, "zero byte", stdin=b"a\0b")
+        self.check(["encrypt", "--key", "k"], EXIT_INVALID_INPUT, "the text: a zero byte at byte 1", stdin=b"a\0b")
 
     def test_not_decipherable(self):
         raw = ok("encrypt", "--form", "raw", "--encoding", "gbk", "--key", "k", "中文".encode("gbk")).strip()
         self.check(["decrypt", "--key", "k", raw], EXIT_NOT_DECIPHERABLE, "wrong key")
-        self.check(["decrypt", "--key", "k", "AAAA中文"], EXIT_NOT_DECIPHERABLE, "not a cipher text")
+        self.check(["decrypt", "--key", "k", "AAAA中文"], EXIT_NOT_DECIPHERABLE,
+                   "the text: not a cipher text: a character outside ASCII at byte 4")
 
     def test_unreadable_input(self):
         directory = os.open("/", os.O_RDONLY)
@@ -165,7 +242,8 @@ class Errors(unittest.TestCase):
     def test_help_explains_the_forms(self):
         code, out, _ = run("--help")
         self.assertEqual(code, 0)
-        for word in (b"command", b"raw", b"--lines", b"--encoding", b"Exit codes"):
+        for word in (b"command", b"raw", b"--lines", b"--encoding", b"--key-file", b"--key-env", b"--no-escape",
+                     b"--lenient", b"--threads", b"Exit codes"):
             self.assertIn(word, out)
 
 
