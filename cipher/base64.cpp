@@ -52,6 +52,8 @@ bool NeedsCleaning(std::string_view text) {
 
 }  // namespace
 
+int Base64Value(char c) { return kValues[static_cast<std::uint8_t>(c)]; }
+
 TextValue Base64Encode(const ByteArray& bytes) {
   TextValue text((bytes.size() + 2) / 3 * 4, '\0');
   char* out = text.data();

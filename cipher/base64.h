@@ -10,5 +10,8 @@
 // stays responsive during a long decryption; null does nothing.
 using Base64GroupAction = void (*)();
 
+// The value (0..63) of an alphabet character, or -1 for any other byte.
+int Base64Value(char c);
+
 TextValue Base64Encode(const ByteArray& bytes);
 ByteArray Base64Decode(std::string_view text, Base64GroupAction afterEachGroup = nullptr);

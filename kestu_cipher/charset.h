@@ -24,10 +24,13 @@ enum class Unmappable {
   kQuestionMark,  // one "?" per UTF-16 unit, as the Windows conversion writes it
 };
 
-// UTF-8 (no byte-order mark expected) to GBK.
-Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk);
+// UTF-8 (no byte-order mark expected) to GBK. When the conversion stops at
+// an invalid or unmappable character, *failedAt (if given) is where that
+// character starts in the input.
+Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk,
+                     std::size_t* failedAt = nullptr);
 
-// GBK to UTF-8, without a byte-order mark.
-Conversion GbkToUtf8(std::string_view gbk, std::string& utf8);
+// GBK to UTF-8, without a byte-order mark; *failedAt as above.
+Conversion GbkToUtf8(std::string_view gbk, std::string& utf8, std::size_t* failedAt = nullptr);
 
 }  // namespace kestu_cipher

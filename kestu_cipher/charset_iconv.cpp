@@ -42,7 +42,7 @@ Descriptors& ThreadDescriptors() {
 // instead, or returns false to stop with its status.
 template <typename OnRefused>
 Conversion Run(iconv_t descriptor, std::string_view input, std::size_t sizeGuess, std::string& out,
-               OnRefused onRefused) {
+               std::size_t* failedAt, OnRefused onRefused) {
   out.clear();
   if (descriptor == kNoDescriptor) return Conversion::kUnavailable;
   iconv(descriptor, nullptr, nullptr, nullptr, nullptr);
@@ -66,6 +66,7 @@ Conversion Run(iconv_t descriptor, std::string_view input, std::size_t sizeGuess
     Conversion status = Conversion::kInvalid;
     if (!onRefused(rest, skip, replacement, status)) {
       out.clear();
+      if (failedAt) *failedAt = input.size() - inLeft;
       return status;
     }
     if (out.size() - written < replacement.size()) out.resize(out.size() * 2 + replacement.size());
@@ -80,11 +81,11 @@ Conversion Run(iconv_t descriptor, std::string_view input, std::size_t sizeGuess
 
 }  // namespace
 
-Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk) {
+Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk, std::size_t* failedAt) {
   if (CopyIfAscii(utf8, gbk)) return Conversion::kOk;
   // GBK never takes more bytes than UTF-8 for the same text.
   return Run(
-      ThreadDescriptors().toGbk, utf8, utf8.size(), gbk,
+      ThreadDescriptors().toGbk, utf8, utf8.size(), gbk, failedAt,
       [&](std::string_view rest, std::size_t& skip, std::string_view& replacement, Conversion& status) {
         std::size_t length = Utf8CharacterLength(rest);
         if (length == 0) {
@@ -102,9 +103,9 @@ Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& 
       });
 }
 
-Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
+Conversion GbkToUtf8(std::string_view gbk, std::string& utf8, std::size_t* failedAt) {
   if (CopyIfAscii(gbk, utf8)) return Conversion::kOk;
-  return Run(ThreadDescriptors().toUtf8, gbk, gbk.size() * 3 / 2, utf8,
+  return Run(ThreadDescriptors().toUtf8, gbk, gbk.size() * 3 / 2, utf8, failedAt,
              [](std::string_view, std::size_t&, std::string_view&, Conversion& status) {
                status = Conversion::kInvalid;
                return false;

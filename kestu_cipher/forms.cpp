@@ -1,6 +1,5 @@
 #include "kestu_cipher/forms.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "cipher/text_cipher.h"
@@ -18,21 +17,31 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The library's re-encoding, as the plugin's stream component does it:
 // UTF-8 written behind the byte-order mark, a mark on UTF-8 read skipped,
 // "?" for a character that GBK cannot hold.
+// A failed conversion leaves where it stopped in failedAt, counted in the
+// text as given (a skipped mark included).
 class LibraryRecoder final : public CharsetRecoder {
  public:
   Conversion Recode(std::string_view text, const char*, const char* targetCharset,
                     TextValue& result) override {
     if (std::strcmp(targetCharset, "utf-8") == 0) {
       std::string utf8;
-      Conversion conversion = GbkToUtf8(text, utf8);
+      Conversion conversion = GbkToUtf8(text, utf8, &failedAt);
       if (conversion != Conversion::kOk) return conversion;
       result.assign(kByteOrderMark);
       result += utf8;
       return Conversion::kOk;
     }
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-    return Utf8ToGbk(text, Unmappable::kQuestionMark, result);
+    std::size_t skipped = 0;
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+      text.remove_prefix(kByteOrderMark.size());
+      skipped = kByteOrderMark.size();
+    }
+    Conversion conversion = Utf8ToGbk(text, Unmappable::kQuestionMark, result, &failedAt);
+    failedAt += skipped;
+    return conversion;
   }
+
+  std::size_t failedAt = 0;
 };
 
 FormStatus StatusOf(Conversion conversion) {
@@ -50,22 +59,41 @@ FormStatus StatusOf(Conversion conversion) {
 
 }  // namespace
 
+namespace {
+
+// The character that text[i] begins once the escapes are undone, and how
+// many bytes of text it takes: 3 for an escape of "+", "/" or "=", else 1.
+std::size_t UnescapedAt(std::string_view text, std::size_t i, char& character) {
+  character = text[i];
+  if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+      HexDigitValue(text[i + 2]) >= 0) {
+    char byte = static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
+    if (byte == '+' || byte == '/' || byte == '=') {
+      character = byte;
+      return 3;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
 std::string UndoBase64Escapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
-        HexDigitValue(text[i + 2]) >= 0) {
-      char byte = static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
-      if (byte == '+' || byte == '/' || byte == '=') {
-        out.push_back(byte);
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
+  char character;
+  for (std::size_t i = 0; i < text.size();) {
+    i += UnescapedAt(text, i, character);
+    out.push_back(character);
   }
   return out;
+}
+
+std::size_t EscapedPosition(std::string_view text, std::size_t position) {
+  std::size_t i = 0;
+  char character;
+  for (; i < text.size() && position > 0; --position) i += UnescapedAt(text, i, character);
+  return i;
 }
 
 FormStatus EncryptCommandForm(std::string_view gbkText, std::string_view gbkKey, std::string& cipherText) {
@@ -75,17 +103,15 @@ FormStatus EncryptCommandForm(std::string_view gbkText, std::string_view gbkKey,
   return StatusOf(form.conversion);
 }
 
-FormStatus DecryptCommandForm(std::string_view cipherText, std::string_view gbkKey, std::string& gbkText) {
+FormStatus DecryptCommandForm(std::string_view base64, std::string_view gbkKey, std::string& gbkText,
+                              std::size_t& failedAt) {
   gbkText.clear();
-  const std::string base64 = UndoBase64Escapes(cipherText);
-  // The command reads its text as UTF-8 into GBK, which leaves ASCII as it
-  // is; anything else is not a text the Encryption command delivers.
-  if (std::any_of(base64.begin(), base64.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-    return FormStatus::kNotCipherText;
   // The library's callers keep their own window messages: nothing runs
-  // between the decoder's groups.
+  // between the decoder's groups. The cipher text is ASCII, so only the
+  // deciphered bytes' conversion can fail.
   LibraryRecoder recoder;
   CommandFormResult form = ::DecryptCommandForm(base64, gbkKey, recoder, nullptr);
+  failedAt = recoder.failedAt;
   if (form.conversion != Conversion::kOk) return StatusOf(form.conversion);
   gbkText = form.trimming == Trimming::kTrimSpaces ? TrimSpaces(form.text) : std::move(form.text);
   return FormStatus::kOk;

@@ -13,7 +13,6 @@ namespace kestu_cipher {
 
 enum class FormStatus {
   kOk,
-  kNotCipherText,  // command-form cipher text holding a byte outside ASCII
   kUndecodable,    // deciphered bytes that are not UTF-8: wrong key, or not this form's cipher text
   kUnavailable,    // no converter between GBK and UTF-8
   kTooLarge,       // more than the converter takes at once
@@ -22,9 +21,14 @@ enum class FormStatus {
 // Letters, digits and the escapes %2B, %2F and %3D; never empty.
 FormStatus EncryptCommandForm(std::string_view gbkText, std::string_view gbkKey, std::string& cipherText);
 
-// Accepts the delivered text escaped or with its escapes undone; gives the
-// GBK text trimmed of spaces at both ends, as the command delivers it.
-FormStatus DecryptCommandForm(std::string_view cipherText, std::string_view gbkKey, std::string& gbkText);
+// Takes the delivered text with its escapes undone (UndoBase64Escapes), all
+// ASCII (the command reads its text as UTF-8 into GBK, which leaves ASCII as
+// it is: anything else is not a text the Encryption command delivers); gives
+// the GBK text trimmed of spaces at both ends, as the command delivers it.
+// For kUndecodable, failedAt is the first deciphered byte that is not UTF-8
+// (counted from the first deciphered byte, byte-order mark included).
+FormStatus DecryptCommandForm(std::string_view base64, std::string_view gbkKey, std::string& gbkText,
+                              std::size_t& failedAt);
 
 // Plain Base64 of the bytes as they are; never empty.
 void EncryptRawForm(std::string_view text, std::string_view key, std::string& cipherText);
@@ -35,5 +39,9 @@ void DecryptRawForm(std::string_view cipherText, std::string_view key, std::stri
 // Undoes the three escapes that the Encryption command puts into Base64
 // text (%2B, %2F, %3D, either case); any other "%" stays as it is.
 std::string UndoBase64Escapes(std::string_view text);
+
+// Where character `position` of UndoBase64Escapes(text) came from in text
+// (text.size() for the end).
+std::size_t EscapedPosition(std::string_view text, std::size_t position);
 
 }  // namespace kestu_cipher

@@ -132,6 +132,27 @@ Outcome Decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, const st
   return Run(kestu_cipher_decrypt, form, encoding, text, key);
 }
 
+// Under a key context, with flags (the one-shot calls are strict).
+Outcome KeyRun(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding, kestu_cipher_flags flags,
+               const std::string& text, const std::string& keyText) {
+  kestu_cipher_key* key = nullptr;
+  kestu_cipher_status status = kestu_cipher_key_new(encoding, keyText.data(), keyText.size(), &key, nullptr);
+  if (status != KESTU_CIPHER_OK) return {status, {}};
+  auto call = encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
+  std::size_t length = 0;
+  status = call(key, form, flags, text.data(), text.size(), nullptr, 0, &length, nullptr);
+  std::string out(length, '\0');
+  if (status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
+    status = call(key, form, flags, text.data(), text.size(), out.data(), out.size(), &length, nullptr);
+  kestu_cipher_key_free(key);
+  return {status, status == KESTU_CIPHER_OK ? out : std::string()};
+}
+
+Outcome LenientDecrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, const std::string& text,
+                       const std::string& key) {
+  return KeyRun(false, form, encoding, KESTU_CIPHER_FLAG_LENIENT, text, key);
+}
+
 constexpr auto kCommand = KESTU_CIPHER_FORM_COMMAND;
 constexpr auto kRaw = KESTU_CIPHER_FORM_RAW;
 constexpr auto kUtf8 = KESTU_CIPHER_ENCODING_UTF8;
@@ -180,15 +201,19 @@ TEST(CompanionCipher, DecryptsTheOracleCipherTexts) {
 }
 
 TEST(CompanionCipher, CommandDecryptionReadsWhatTheCommandReads) {
-  // Deciphered UTF-8 with or without the byte-order mark; "?", spaces and
-  // CR LF anywhere in the cipher text are passed over.
+  // Deciphered UTF-8 with or without the byte-order mark; leniently, "?",
+  // spaces and CR LF anywhere in the cipher text are passed over, which the
+  // strict reading refuses.
   std::string withMark = OracleBase64(OracleDes(kByteOrderMark + kChinese.utf8, "k", true));
   std::string withoutMark = OracleBase64(OracleDes(kChinese.utf8, "k", true));
   std::string sprinkled = "?" + withMark.substr(0, 5) + " ?\r\n" + withMark.substr(5) + "??";
   for (const std::string& cipherText : {withMark, withoutMark, sprinkled}) {
     SCOPED_TRACE(cipherText);
-    EXPECT_EQ(Decrypt(kCommand, kUtf8, cipherText, "k").text, kChinese.utf8);
+    EXPECT_EQ(LenientDecrypt(kCommand, kUtf8, cipherText, "k").text, kChinese.utf8);
   }
+  for (const std::string& cipherText : {withMark, withoutMark})
+    EXPECT_EQ(Decrypt(kCommand, kUtf8, cipherText, "k").text, kChinese.utf8);
+  EXPECT_EQ(Decrypt(kCommand, kUtf8, sprinkled, "k").status, KESTU_CIPHER_ERROR_UNDECODABLE);
 }
 
 TEST(CompanionCipher, CommandDecryptionTrimsAndMarksWhatGbkLacks) {
@@ -219,8 +244,10 @@ TEST(CompanionCipher, UndoesOnlyTheBase64Escapes) {
   for (char c : base64)
     lowerCase += c == '+' ? std::string("%2b") : c == '/' ? "%2f" : c == '=' ? "%3d" : std::string(1, c);
   EXPECT_EQ(Decrypt(kCommand, kUtf8, lowerCase, "k").text, "x");
-  // Any other escape reaches the decoder as it is and spoils the text.
-  EXPECT_NE(Decrypt(kCommand, kUtf8, "%41" + base64, "k").text, "x");
+  // Any other escape reaches the decoder as it is: leniently it spoils the
+  // text, strictly it is refused.
+  EXPECT_NE(LenientDecrypt(kCommand, kUtf8, "%41" + base64, "k").text, "x");
+  EXPECT_EQ(Decrypt(kCommand, kUtf8, "%41" + base64, "k").status, KESTU_CIPHER_ERROR_UNDECODABLE);
 }
 
 TEST(CompanionCipher, RefusesInputItCannotTakeAsAScriptText) {
