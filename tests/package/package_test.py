@@ -17,8 +17,12 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
-# What consumer.c prints when the library works.
-CONSUMER_OUTPUT = b"hello -> kWVt680pydfvMa8QdDmJ9g%3D%3D -> hello\n"
+
+
+def consumer_output():
+    """What consumer.c prints when the library works."""
+    return ("hello -> kWVt680pydfvMa8QdDmJ9g%%3D%%3D -> hello\nplain Base64: kWVt680pydfvMa8QdDmJ9g==\n"
+            "version %s\n" % ARGS.version).encode()
 
 
 def run(*command, env=None, cwd=None):
@@ -142,13 +146,13 @@ class PkgConfig(unittest.TestCase):
         libraries, output = self.build_and_run(pkg_config("--cflags", "--libs", "kestu-cipher"), "shared",
                                                env=environment(LD_LIBRARY_PATH=library_dir()))
         self.assertIn("libkestu-cipher.so." + ARGS.version.split(".")[0], libraries)
-        self.assertEqual(output, CONSUMER_OUTPUT)
+        self.assertEqual(output, consumer_output())
 
     def test_a_c_program_on_the_archive(self):
         libraries, output = self.build_and_run(
             pkg_config("--static", "--cflags", "--libs", "kestu-cipher-static"), "static")
         self.assertEqual([n for n in libraries if "kestu" in n], [])
-        self.assertEqual(output, CONSUMER_OUTPUT)
+        self.assertEqual(output, consumer_output())
 
 
 class CMakePackage(unittest.TestCase):
@@ -167,8 +171,8 @@ class CMakePackage(unittest.TestCase):
             self.assertIn("libkestu-cipher.so." + ARGS.version.split(".")[0], needed(shared))
             self.assertEqual([n for n in needed(static) if "kestu" in n], [])
             # The imported target's location is an absolute path, so no loader path is needed.
-            self.assertEqual(run(shared, env=environment(LD_LIBRARY_PATH=library_dir())), CONSUMER_OUTPUT)
-            self.assertEqual(run(static), CONSUMER_OUTPUT)
+            self.assertEqual(run(shared, env=environment(LD_LIBRARY_PATH=library_dir())), consumer_output())
+            self.assertEqual(run(static), consumer_output())
         finally:
             shutil.rmtree(work)
 
@@ -185,6 +189,29 @@ class CMakePackage(unittest.TestCase):
                         self.assertIn(b"considered but not accepted", done.stdout)
                 finally:
                     shutil.rmtree(work)
+
+
+class PythonPackage(unittest.TestCase):
+    def test_pip_installs_the_package_into_a_venv_and_it_finds_the_installed_library(self):
+        work = tempfile.mkdtemp(prefix="kestu-cipher-python-")
+        try:
+            # A copy, so the build leaves nothing in the source tree.
+            source = os.path.join(work, "source")
+            shutil.copytree(os.path.join(HERE, "..", "..", "bindings", "python"), source,
+                            ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info", "tests"))
+            venv = os.path.join(work, "venv")
+            run("/usr/bin/python3", "-m", "venv", "--system-site-packages", venv)
+            python = os.path.join(venv, "bin", "python")
+            run(python, "-m", "pip", "install", "--no-index", "--no-build-isolation", "--quiet", source)
+            env = {k: v for k, v in os.environ.items() if k not in ("KESTU_CIPHER_LIBRARY", "PYTHONPATH")}
+            env["LD_LIBRARY_PATH"] = library_dir()
+            output = run(python, "-c", "import kestu_cipher as k, os.path as p; print(k.library_path, k.library_version, "
+                         "k.encrypt('hello', 'secret', escape=False), p.isfile(p.join(p.dirname(k.__file__), 'py.typed')), "
+                         "k.__file__.startswith(%r))" % venv, env=env, cwd=work)
+            self.assertEqual(output.decode(), "libkestu-cipher.so.%s %s kWVt680pydfvMa8QdDmJ9g== True True\n"
+                             % (ARGS.version.split(".")[0], ARGS.version))
+        finally:
+            shutil.rmtree(work)
 
 
 def main():

@@ -1,5 +1,6 @@
 /* A program of the library's users: it includes <kestu_cipher.h>, enciphers
-   one text and deciphers it again, and prints both. Built by the package
+   one text and deciphers it again, enciphers it once more under a key
+   context without the escapes, and prints the results and the version. Built by the package
    tests against the installed library (pkg-config and CMake, shared and
    static). */
 #include <stdio.h>
@@ -30,5 +31,17 @@ int main(void) {
     return 1;
   }
   printf("%s -> %s -> %s\n", text, cipher, plain);
+
+  kestu_cipher_key* context = NULL;
+  status = kestu_cipher_key_new(KESTU_CIPHER_ENCODING_UTF8, key, strlen(key), &context, NULL);
+  if (status == KESTU_CIPHER_OK)
+    status = kestu_cipher_key_encrypt(context, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FLAG_NO_ESCAPE, text,
+                                      strlen(text), cipher, sizeof cipher, &cipher_length, NULL);
+  kestu_cipher_key_free(context);
+  if (status != KESTU_CIPHER_OK) {
+    fprintf(stderr, "key context: %s\n", kestu_cipher_status_text(status));
+    return 1;
+  }
+  printf("plain Base64: %s\nversion %s\n", cipher, kestu_cipher_version());
   return 0;
 }
