@@ -155,6 +155,18 @@ class PkgConfig(unittest.TestCase):
         self.assertEqual(output, consumer_output())
 
 
+    def test_the_archive_links_into_a_shared_object(self):
+        # Objects built without -fPIC refuse this link ("recompile with -fPIC").
+        work = tempfile.mkdtemp(prefix="kestu-cipher-pic-")
+        try:
+            shared = os.path.join(work, "libwhole.so")
+            run(ARGS.cc, "-shared", "-o", shared, "-Wl,--whole-archive", os.path.join(library_dir(), "libkestu-cipher.a"),
+                "-Wl,--no-whole-archive", "-lstdc++")
+            self.assertIn(" T kestu_cipher_key_encrypt\n", run("nm", "-D", "--defined-only", shared).decode())
+        finally:
+            shutil.rmtree(work)
+
+
 class CMakePackage(unittest.TestCase):
     def configure(self, work, *extra):
         return subprocess.run(["cmake", "-S", os.path.join(HERE, "consumer"), "-B", work, "-G", "Ninja",
