@@ -152,7 +152,9 @@ typedef enum kestu_cipher_input {
    text is cut short (not whole blocks) it is the input's length; when its
    deciphered bytes fail (padding, UTF-8) it is the offset of the character
    that holds the first bit of the first failing deciphered byte (escapes
-   counted as given). 0 with KESTU_CIPHER_INPUT_NONE. */
+   counted as given), or 0 where no one character is to blame (a lenient
+   reading, or a failure that shows only after the command form's
+   trimming). 0 with KESTU_CIPHER_INPUT_NONE. */
 typedef struct kestu_cipher_detail {
   kestu_cipher_input input;
   size_t offset;

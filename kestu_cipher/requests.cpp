@@ -149,8 +149,13 @@ Outcome Key::Decrypt(kestu_cipher_form form, kestu_cipher_flags flags, std::stri
     DecryptRawForm(base64, gbk_, gbkText);
   }
   kestu_cipher_status status = CallerText(encoding_, std::move(gbkText), result, failedAt);
-  // The command form's GBK always converts; the raw form's is the deciphered bytes themselves.
-  if (status != KESTU_CIPHER_OK) return failDeciphered(status, command ? 0 : failedAt);
+  // The raw form's GBK is the deciphered bytes themselves. The command
+  // form's fails only where the plugin's trimming cut a character in two (a
+  // lone 0x80, the euro sign, read as a lead byte): no one character is to blame.
+  if (status != KESTU_CIPHER_OK) {
+    if (command) return Failure(status, KESTU_CIPHER_INPUT_TEXT, 0);
+    return failDeciphered(status, failedAt);
+  }
   return {};
 }
 

@@ -27,8 +27,9 @@ std::optional<std::size_t> StrictReadingFailure(std::string_view base64, const D
   if (pads == std::string_view::npos) pads = base64.size();
   for (std::size_t i = 0; i < pads; ++i)
     if (Base64Value(base64[i]) < 0) return i;
+  // After the first "=" only "="; an alphabet character there makes that "=" the misplaced one.
   for (std::size_t i = pads; i < base64.size(); ++i)
-    if (base64[i] != '=') return pads;  // an "=" before other characters
+    if (base64[i] != '=') return Base64Value(base64[i]) >= 0 ? pads : i;
   const std::size_t padCount = base64.size() - pads;
   if (padCount > 2) return pads;
   if (base64.size() % 4 != 0) return base64.size();
