@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
 
   int gates = 0;
   for (int g : bitslice::circuits::kGates) gates += g;
-  std::printf("DES-ECB on 1 MiB buffers, one thread; %u processors here; best path %s; S-box gates %d (%.1f a box)\n",
-              std::thread::hardware_concurrency(), bitslice::PathName(bitslice::BestPath()), gates, gates / 8.0);
+  std::printf(
+      "DES-ECB on 1 MiB buffers, one thread; %u processors here; best path %s; S-box gates %d (%.1f a box)\n",
+      std::thread::hardware_concurrency(), bitslice::PathName(bitslice::BestPath()), gates, gates / 8.0);
 
   const double openSsl[2] = {Rate([&] { OpenSslEcb(openSslSchedule, buffer, DES_ENCRYPT); }, seconds),
                              Rate([&] { OpenSslEcb(openSslSchedule, buffer, DES_DECRYPT); }, seconds)};
@@ -81,10 +82,10 @@ int main(int argc, char** argv) {
       continue;
     }
     const std::size_t blocks = buffer.size() / 8;
-    const double encipher = Rate(
-        [&] { bitslice::EncryptBlocks(schedule, buffer.data(), buffer.data(), blocks, path); }, seconds);
-    const double decipher = Rate(
-        [&] { bitslice::DecryptBlocks(schedule, buffer.data(), buffer.data(), blocks, path); }, seconds);
+    const double encipher =
+        Rate([&] { bitslice::EncryptBlocks(schedule, buffer.data(), buffer.data(), blocks, path); }, seconds);
+    const double decipher =
+        Rate([&] { bitslice::DecryptBlocks(schedule, buffer.data(), buffer.data(), blocks, path); }, seconds);
     std::printf("%-16s %7.0f MB/s %7.0f MB/s %13.1fx %13.1fx\n", bitslice::PathName(path), encipher / 1e6,
                 decipher / 1e6, encipher / openSsl[0], decipher / openSsl[1]);
   }

@@ -282,7 +282,9 @@ std::vector<Task> Tasks() {
            {"fast_text IsUtf8", [](std::string_view s) { return static_cast<std::size_t>(fast::IsUtf8(s)); }},
 #if defined(KESTU_BENCH_SIMDJSON)
            {"simdjson validate_utf8",
-            [](std::string_view s) { return static_cast<std::size_t>(simdjson::validate_utf8(s.data(), s.size())); }},
+            [](std::string_view s) {
+              return static_cast<std::size_t>(simdjson::validate_utf8(s.data(), s.size()));
+            }},
 #endif
            {"library's rule, a character at a time", RuleIsUtf8},
        }},

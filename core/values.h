@@ -22,9 +22,7 @@ inline TextValue AsText(const ByteArray& bytes) {
 }
 
 // The bytes of a text, without a terminator.
-inline ByteArray AsBytes(std::string_view text) {
-  return ByteArray(text.begin(), text.end());
-}
+inline ByteArray AsBytes(std::string_view text) { return ByteArray(text.begin(), text.end()); }
 
 // A NUL-terminated text at an address the caller supplies; null is empty.
 inline std::string_view ViewText(const char* address) {

@@ -5,8 +5,8 @@
 #include "core/one_based_array.h"
 #include "core/owned_text.h"
 
-void AddCommand(CommandRegistry& registry, const char* name, const char* prototype,
-                CommandHandler handler, std::int32_t parameterCount) {
+void AddCommand(CommandRegistry& registry, const char* name, const char* prototype, CommandHandler handler,
+                std::int32_t parameterCount) {
   auto* record = new CommandRecord{NewTextCopy(name), NewTextCopy(prototype), handler, parameterCount};
   auto** slots = new CommandRecord*[static_cast<std::size_t>(registry.count) + 1];
   if (registry.count) std::memcpy(slots, registry.slots, sizeof(CommandRecord*) * registry.count);

@@ -23,8 +23,8 @@ struct CommandRegistry {
 };
 
 // Adds a record holding its own copies of the texts; grows the slot array by one.
-void AddCommand(CommandRegistry& registry, const char* name, const char* prototype,
-                CommandHandler handler, std::int32_t parameterCount);
+void AddCommand(CommandRegistry& registry, const char* name, const char* prototype, CommandHandler handler,
+                std::int32_t parameterCount);
 
 // The address of slot index (from 0); an index outside the table ends in
 // the fatal-error report.

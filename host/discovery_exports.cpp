@@ -19,8 +19,6 @@ std::int32_t GetFormatVersion() { return 3; }
 
 std::int32_t GetCommandCount() { return Module().Registry.count; }
 
-CommandRecord** KESTU_STDCALL GetCommand(std::int32_t index) {
-  return CommandSlot(Module().Registry, index);
-}
+CommandRecord** KESTU_STDCALL GetCommand(std::int32_t index) { return CommandSlot(Module().Registry, index); }
 
 }  // extern "C"

@@ -5,9 +5,7 @@
 #include "host/messages.h"
 #include "platform/message_box.h"
 
-TextValue ReadParameterText(const char* parameterText) {
-  return TextValue(ViewText(parameterText));
-}
+TextValue ReadParameterText(const char* parameterText) { return TextValue(ViewText(parameterText)); }
 
 char* DeliverResult(std::string_view result, char* resultBuffer, Trimming trimming) {
   result = result.substr(0, result.find('\0'));

@@ -10,6 +10,4 @@ HostPath SplitHostPath(std::string_view path) {
   return {TextValue(path.substr(0, lastBackslash)), TextValue(path.substr(lastBackslash + 1))};
 }
 
-TextValue JoinHostPath(const HostPath& path) {
-  return path.directory + "\\" + path.fileName;
-}
+TextValue JoinHostPath(const HostPath& path) { return path.directory + "\\" + path.fileName; }

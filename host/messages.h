@@ -39,10 +39,12 @@ inline constexpr char kPluginDescription[] =
 // "取系统时间()"
 inline constexpr char kDatePrototype[] = "\xC8\xA1\xCF\xB5\xCD\xB3\xCA\xB1\xBC\xE4()";
 // "取CpuID()"
-inline constexpr char kCpuIdPrototype[] = "\xC8\xA1"
-                                          "CpuID()";
+inline constexpr char kCpuIdPrototype[] =
+    "\xC8\xA1"
+    "CpuID()";
 // "取自身MD5()"
-inline constexpr char kFileMd5Prototype[] = "\xC8\xA1\xD7\xD4\xC9\xED"
-                                            "MD5()";
+inline constexpr char kFileMd5Prototype[] =
+    "\xC8\xA1\xD7\xD4\xC9\xED"
+    "MD5()";
 
 }  // namespace messages

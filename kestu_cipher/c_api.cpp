@@ -38,7 +38,9 @@ void SetLibraryHandler() {
 }
 
 bool ValidText(const char* text, size_t length) { return text != nullptr || length == 0; }
-bool ValidForm(kestu_cipher_form form) { return form == KESTU_CIPHER_FORM_COMMAND || form == KESTU_CIPHER_FORM_RAW; }
+bool ValidForm(kestu_cipher_form form) {
+  return form == KESTU_CIPHER_FORM_COMMAND || form == KESTU_CIPHER_FORM_RAW;
+}
 bool ValidEncoding(kestu_cipher_encoding encoding) {
   return encoding == KESTU_CIPHER_ENCODING_UTF8 || encoding == KESTU_CIPHER_ENCODING_GBK;
 }
@@ -104,8 +106,8 @@ kestu_cipher_status RunOneShot(kestu_cipher::Direction direction, kestu_cipher_f
   try {
     const Key key(encoding, View(keyText, keyLength));
     if (!key.Checked().Ok()) return key.Checked().status;
-    kestu_cipher_status status = RunOne(key, direction, form, KESTU_CIPHER_FLAG_NONE, text, textLength, result,
-                                        resultCapacity, resultLength, nullptr);
+    kestu_cipher_status status = RunOne(key, direction, form, KESTU_CIPHER_FLAG_NONE, text, textLength,
+                                        result, resultCapacity, resultLength, nullptr);
     if (status != KESTU_CIPHER_OK && status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) *resultLength = 0;
     return status;
   } catch (const std::bad_alloc&) {
@@ -115,9 +117,9 @@ kestu_cipher_status RunOneShot(kestu_cipher::Direction direction, kestu_cipher_f
 }
 
 kestu_cipher_status RunBatchCall(const kestu_cipher_key* key, kestu_cipher::Direction direction,
-                                 kestu_cipher_form form, kestu_cipher_flags flags, const kestu_cipher_span* texts,
-                                 size_t count, char* out, size_t outCapacity, size_t* outLength,
-                                 kestu_cipher_result* results) {
+                                 kestu_cipher_form form, kestu_cipher_flags flags,
+                                 const kestu_cipher_span* texts, size_t count, char* out, size_t outCapacity,
+                                 size_t* outLength, kestu_cipher_result* results) {
   if (outLength) *outLength = 0;
   if (!key || !outLength || !ValidText(out, outCapacity) || !ValidForm(form) || !ValidFlags(flags) ||
       (count > 0 && (!texts || !results)))
@@ -183,8 +185,9 @@ extern "C" void kestu_cipher_key_free(kestu_cipher_key* key) { delete key; }
 
 extern "C" kestu_cipher_status kestu_cipher_key_encrypt(const kestu_cipher_key* key, kestu_cipher_form form,
                                                         kestu_cipher_flags flags, const char* text,
-                                                        size_t text_length, char* result, size_t result_capacity,
-                                                        size_t* result_length, kestu_cipher_detail* detail) {
+                                                        size_t text_length, char* result,
+                                                        size_t result_capacity, size_t* result_length,
+                                                        kestu_cipher_detail* detail) {
   return RunKeyCall(key, kestu_cipher::Direction::kEncrypt, form, flags, text, text_length, result,
                     result_capacity, result_length, detail);
 }
@@ -194,33 +197,32 @@ extern "C" kestu_cipher_status kestu_cipher_key_decrypt(const kestu_cipher_key* 
                                                         size_t cipher_text_length, char* result,
                                                         size_t result_capacity, size_t* result_length,
                                                         kestu_cipher_detail* detail) {
-  return RunKeyCall(key, kestu_cipher::Direction::kDecrypt, form, flags, cipher_text, cipher_text_length, result,
-                    result_capacity, result_length, detail);
+  return RunKeyCall(key, kestu_cipher::Direction::kDecrypt, form, flags, cipher_text, cipher_text_length,
+                    result, result_capacity, result_length, detail);
 }
 
-extern "C" kestu_cipher_status kestu_cipher_key_encrypt_batch(const kestu_cipher_key* key, kestu_cipher_form form,
-                                                              kestu_cipher_flags flags,
-                                                              const kestu_cipher_span* texts, size_t count,
-                                                              char* out, size_t out_capacity, size_t* out_length,
-                                                              kestu_cipher_result* results) {
+extern "C" kestu_cipher_status kestu_cipher_key_encrypt_batch(
+    const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
+    const kestu_cipher_span* texts, size_t count, char* out, size_t out_capacity, size_t* out_length,
+    kestu_cipher_result* results) {
   return RunBatchCall(key, kestu_cipher::Direction::kEncrypt, form, flags, texts, count, out, out_capacity,
                       out_length, results);
 }
 
-extern "C" kestu_cipher_status kestu_cipher_key_decrypt_batch(const kestu_cipher_key* key, kestu_cipher_form form,
-                                                              kestu_cipher_flags flags,
-                                                              const kestu_cipher_span* cipher_texts, size_t count,
-                                                              char* out, size_t out_capacity, size_t* out_length,
-                                                              kestu_cipher_result* results) {
-  return RunBatchCall(key, kestu_cipher::Direction::kDecrypt, form, flags, cipher_texts, count, out, out_capacity,
-                      out_length, results);
+extern "C" kestu_cipher_status kestu_cipher_key_decrypt_batch(
+    const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
+    const kestu_cipher_span* cipher_texts, size_t count, char* out, size_t out_capacity, size_t* out_length,
+    kestu_cipher_result* results) {
+  return RunBatchCall(key, kestu_cipher::Direction::kDecrypt, form, flags, cipher_texts, count, out,
+                      out_capacity, out_length, results);
 }
 
 // The text's GBK bytes are never more than its bytes in either encoding.
 // Command form: their UTF-8 takes at most 3 bytes per GBK byte (a lone
 // 0x80, the euro sign, takes 3), plus the mark; padding adds 1 to 8 bytes;
 // Base64 writes 4 characters per 3 bytes; an escape writes 3 for 1.
-extern "C" size_t kestu_cipher_encrypt_bound(kestu_cipher_form form, kestu_cipher_encoding, size_t text_length) {
+extern "C" size_t kestu_cipher_encrypt_bound(kestu_cipher_form form, kestu_cipher_encoding,
+                                             size_t text_length) {
   const bool command = form == KESTU_CIPHER_FORM_COMMAND;
   const size_t enciphered = command ? Saturated(text_length, 3, 3 + 8) : Saturated(text_length, 1, 8);
   const size_t base64 = Saturated(enciphered / 3 + 1, 4, 0);

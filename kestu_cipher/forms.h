@@ -13,9 +13,9 @@ namespace kestu_cipher {
 
 enum class FormStatus {
   kOk,
-  kUndecodable,    // deciphered bytes that are not UTF-8: wrong key, or not this form's cipher text
-  kUnavailable,    // no converter between GBK and UTF-8
-  kTooLarge,       // more than the converter takes at once
+  kUndecodable,  // deciphered bytes that are not UTF-8: wrong key, or not this form's cipher text
+  kUnavailable,  // no converter between GBK and UTF-8
+  kTooLarge,     // more than the converter takes at once
 };
 
 // Letters, digits and the escapes %2B, %2F and %3D; never empty.

@@ -216,9 +216,10 @@ kestu_cipher_status kestu_cipher_key_encrypt_batch(const kestu_cipher_key* key, 
                                                    size_t count, char* out, size_t out_capacity,
                                                    size_t* out_length, kestu_cipher_result* results);
 kestu_cipher_status kestu_cipher_key_decrypt_batch(const kestu_cipher_key* key, kestu_cipher_form form,
-                                                   kestu_cipher_flags flags, const kestu_cipher_span* cipher_texts,
-                                                   size_t count, char* out, size_t out_capacity,
-                                                   size_t* out_length, kestu_cipher_result* results);
+                                                   kestu_cipher_flags flags,
+                                                   const kestu_cipher_span* cipher_texts, size_t count,
+                                                   char* out, size_t out_capacity, size_t* out_length,
+                                                   kestu_cipher_result* results);
 
 /* Upper bounds on the length of one result (without its NUL), for a text or
    cipher text of the given length in the given encoding, whatever the

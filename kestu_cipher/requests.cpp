@@ -44,8 +44,9 @@ kestu_cipher_status StatusOf(FormStatus status) {
 
 // Offsets are only meaningful for failures about a character of the input.
 Outcome Failure(kestu_cipher_status status, kestu_cipher_input input, std::size_t offset) {
-  const bool located = status == KESTU_CIPHER_ERROR_INVALID_ENCODING || status == KESTU_CIPHER_ERROR_NOT_IN_GBK ||
-                       status == KESTU_CIPHER_ERROR_ZERO_BYTE || status == KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT ||
+  const bool located = status == KESTU_CIPHER_ERROR_INVALID_ENCODING ||
+                       status == KESTU_CIPHER_ERROR_NOT_IN_GBK || status == KESTU_CIPHER_ERROR_ZERO_BYTE ||
+                       status == KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT ||
                        status == KESTU_CIPHER_ERROR_UNDECODABLE;
   if (!located) return {status, KESTU_CIPHER_INPUT_NONE, 0};
   return {status, input, offset};

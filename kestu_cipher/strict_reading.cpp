@@ -48,7 +48,8 @@ std::optional<std::size_t> StrictReadingFailure(std::string_view base64, const D
   const std::size_t skip = blockStart - groupStart * 3;
   const ByteArray cipherBlock(tail.begin() + static_cast<std::ptrdiff_t>(skip),
                               tail.begin() + static_cast<std::ptrdiff_t>(skip + kBlock));
-  std::optional<std::size_t> failed = PaddingFailure(engine.ProcessBlocks(cipherBlock, kDecipher), blockStart);
+  std::optional<std::size_t> failed =
+      PaddingFailure(engine.ProcessBlocks(cipherBlock, kDecipher), blockStart);
   if (failed) return Base64PositionOfByte(*failed);
   return std::nullopt;
 }

@@ -127,13 +127,13 @@ void ScheduleKey(const std::uint8_t key[8], KeySchedule& schedule) {
   }
 }
 
-void EncryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out,
-                   std::size_t blocks, Path path) {
+void EncryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   Path path) {
   Process(schedule, false, in, out, blocks, path);
 }
 
-void DecryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out,
-                   std::size_t blocks, Path path) {
+void DecryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   Path path) {
   Process(schedule, true, in, out, blocks, path);
 }
 

@@ -42,10 +42,10 @@ void ScheduleKey(const std::uint8_t key[8], KeySchedule& schedule);
 // DES-ECB of `blocks` 8-byte blocks from `in` to `out` along the given path.
 // `in` and `out` may be the same buffer but must not overlap otherwise. A
 // path the processor does not support runs as BestPath() instead.
-void EncryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out,
-                   std::size_t blocks, Path path);
-void DecryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out,
-                   std::size_t blocks, Path path);
+void EncryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   Path path);
+void DecryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out, std::size_t blocks,
+                   Path path);
 
 // The same along BestPath().
 void EncryptBlocks(const KeySchedule& schedule, const std::uint8_t* in, std::uint8_t* out,

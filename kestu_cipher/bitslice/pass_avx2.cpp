@@ -22,9 +22,7 @@ struct Avx2 {
   static Register Load(const std::uint8_t* p) {
     return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))};
   }
-  static void Store(std::uint8_t* p, Register r) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), r.v);
-  }
+  static void Store(std::uint8_t* p, Register r) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), r.v); }
   static Register Repeat(std::uint64_t m) { return {_mm256_set1_epi64x(static_cast<long long>(m))}; }
   // By one as an addition, which more execution units take than shifts.
   template <int J>

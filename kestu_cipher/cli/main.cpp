@@ -117,7 +117,8 @@ std::optional<std::string> KeyBytes(const Options& options, std::string& key) {
       return std::nullopt;
     }
     case KeySource::kFile: {
-      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.key.c_str(), "rb"), std::fclose);
+      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.key.c_str(), "rb"),
+                                                           std::fclose);
       if (!file || !kestu_cipher::cli::ReadAll(file.get(), key))
         return "cannot read the key file " + options.key + ": " + std::strerror(errno);
       kestu_cipher::cli::DropFinalLineEnd(key);
@@ -139,7 +140,8 @@ int FinishOutput() {
 }
 
 kestu_cipher_flags FlagsOf(const Options& options) {
-  return (options.noEscape ? KESTU_CIPHER_FLAG_NO_ESCAPE : 0u) | (options.lenient ? KESTU_CIPHER_FLAG_LENIENT : 0u);
+  return (options.noEscape ? KESTU_CIPHER_FLAG_NO_ESCAPE : 0u) |
+         (options.lenient ? KESTU_CIPHER_FLAG_LENIENT : 0u);
 }
 
 unsigned Processors() {
@@ -188,7 +190,8 @@ int RunOne(const kestu_cipher_key* key, const Options& options) {
   if (options.text) {
     input = *options.text;
   } else {
-    if (!kestu_cipher::cli::ReadAll(stdin, input)) return Fail(kExitInputOutput, "cannot read the standard input");
+    if (!kestu_cipher::cli::ReadAll(stdin, input))
+      return Fail(kExitInputOutput, "cannot read the standard input");
     kestu_cipher::cli::DropFinalLineEnd(input);
   }
   auto call = options.action == Action::kEncrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
@@ -232,7 +235,8 @@ int main(int argc, char** argv) {
   }
   kestu_cipher_key* made = nullptr;
   kestu_cipher_detail detail{};
-  kestu_cipher_status status = kestu_cipher_key_new(options.encoding, keyBytes.data(), keyBytes.size(), &made, &detail);
+  kestu_cipher_status status =
+      kestu_cipher_key_new(options.encoding, keyBytes.data(), keyBytes.size(), &made, &detail);
   if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), Describe(status, detail, options.encoding));
   std::unique_ptr<kestu_cipher_key, void (*)(kestu_cipher_key*)> key(made, kestu_cipher_key_free);
 

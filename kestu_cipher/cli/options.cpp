@@ -42,8 +42,9 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
     std::string_view name;
     KeySource source;
   };
-  static constexpr KeyOption kKeyOptions[] = {
-      {"--key", KeySource::kArgument}, {"--key-file", KeySource::kFile}, {"--key-env", KeySource::kEnvironment}};
+  static constexpr KeyOption kKeyOptions[] = {{"--key", KeySource::kArgument},
+                                              {"--key-file", KeySource::kFile},
+                                              {"--key-env", KeySource::kEnvironment}};
 
   for (int i = 1; i < argc && error.empty(); ++i) {
     std::string_view argument = argv[i];

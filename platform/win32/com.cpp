@@ -82,8 +82,9 @@ ComPtr<IDispatch> CreateObject(const char* progId) {
   HRESULT result = CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_IUnknown,
                                     reinterpret_cast<void**>(object.Receive()));
   if (result == E_INVALIDARG)
-    result = CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
-                              IID_IUnknown, reinterpret_cast<void**>(object.Receive()));
+    result =
+        CoCreateInstance(classId, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER,
+                         IID_IUnknown, reinterpret_cast<void**>(object.Receive()));
   if (FAILED(result) || !object) return none;
   if (FAILED(OleRun(object.Get()))) return none;
   return object.As<IDispatch>();
@@ -145,7 +146,8 @@ std::vector<std::uint8_t> BytesOfVariant(const Variant& value) {
   SAFEARRAY* array = variant.parray;
   if (SafeArrayGetDim(array) != 1) return bytes;
   LONG lower = 0, upper = -1;
-  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper))) return bytes;
+  if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
+    return bytes;
   if (upper < lower) return bytes;
   void* data = nullptr;
   if (FAILED(SafeArrayAccessData(array, &data))) return bytes;
@@ -165,7 +167,8 @@ std::string TextOfVariant(const Variant& value) {
   };
   if (variant.vt == VT_BSTR) return textOf(variant.bstrVal);
   Variant converted;
-  if (FAILED(VariantChangeType(converted.Receive(), const_cast<VARIANT*>(&variant), 0, VT_BSTR)) || converted.Get().vt != VT_BSTR)
+  if (FAILED(VariantChangeType(converted.Receive(), const_cast<VARIANT*>(&variant), 0, VT_BSTR)) ||
+      converted.Get().vt != VT_BSTR)
     return std::string();
   return textOf(converted.Get().bstrVal);
 }

@@ -8,8 +8,6 @@ int ShowMessageBox(const char* text, const char* caption, unsigned style) {
   return MessageBoxA(nullptr, text, caption, style);
 }
 
-void EndProcess(unsigned exitCode) {
-  ExitProcess(exitCode);
-}
+void EndProcess(unsigned exitCode) { ExitProcess(exitCode); }
 
 }  // namespace platform

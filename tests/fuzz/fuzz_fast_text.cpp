@@ -36,8 +36,7 @@ bool RuleIsUtf8(std::string_view text) {
   return true;
 }
 
-bool Agree(fast::Conversion f, const std::string& fastOut, ::Conversion c,
-           const std::string& oldOut) {
+bool Agree(fast::Conversion f, const std::string& fastOut, ::Conversion c, const std::string& oldOut) {
   if (f == fast::Conversion::kNotCovered) return false;
   const bool sameStatus = (f == fast::Conversion::kOk && c == ::Conversion::kOk) ||
                           (f == fast::Conversion::kInvalid && c == ::Conversion::kInvalid) ||
@@ -77,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (auto mode : {fast::Unmappable::kReject, fast::Unmappable::kQuestionMark}) {
     f = fast::Utf8ToGbk(text, mode, ours);
     c = kestu_cipher::Utf8ToGbk(text,
-                             mode == fast::Unmappable::kReject ? kestu_cipher::Unmappable::kReject
-                                                               : kestu_cipher::Unmappable::kQuestionMark,
-                             theirs);
+                                mode == fast::Unmappable::kReject ? kestu_cipher::Unmappable::kReject
+                                                                  : kestu_cipher::Unmappable::kQuestionMark,
+                                theirs);
     Require(Agree(f, ours, c, theirs));
   }
   return 0;

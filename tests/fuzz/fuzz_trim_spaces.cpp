@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t pos = 0; pos < trimmed.size(); pos += CharacterLength(trimmed, pos)) last = pos;
   bool droppedHalfCharacter = start + trimmed.size() < size && start + trimmed.size() + 1 == size &&
                               static_cast<unsigned char>(text.back()) >= 0x80;
-  if (!droppedHalfCharacter && IsSpaceAt(trimmed, last) && last + CharacterLength(trimmed, last) == trimmed.size())
+  if (!droppedHalfCharacter && IsSpaceAt(trimmed, last) &&
+      last + CharacterLength(trimmed, last) == trimmed.size())
     std::abort();
   return 0;
 }

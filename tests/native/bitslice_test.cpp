@@ -83,7 +83,8 @@ std::vector<KnownAnswer> ReadKnownAnswers() {
     std::istringstream fields(line);
     std::string table, key, plain, cipher;
     fields >> table >> key >> plain >> cipher;
-    rows.push_back({table + " key " + key + " block " + plain, FromHex(key), FromHex(plain), FromHex(cipher)});
+    rows.push_back(
+        {table + " key " + key + " block " + plain, FromHex(key), FromHex(plain), FromHex(cipher)});
   }
   return rows;
 }
@@ -208,7 +209,8 @@ TEST(BitsliceCircuits, EachCircuitGivesItsBoxOnAllInputs) {
       const int value = des_tables::kSBoxes[b * 64 + row * 16 + column];
       for (int bit = 0; bit < 4; ++bit) {
         const unsigned expected = ((value >> (3 - bit)) & 1) ^ circuits::kComplemented[4 * b + bit];
-        EXPECT_EQ((o[bit].v >> v) & 1, 1 - expected) << "S" << b + 1 << " input " << v << " output bit " << bit;
+        EXPECT_EQ((o[bit].v >> v) & 1, 1 - expected)
+            << "S" << b + 1 << " input " << v << " output bit " << bit;
       }
     }
   }

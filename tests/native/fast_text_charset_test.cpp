@@ -71,7 +71,8 @@ class Agreement {
       f = fast::Utf8ToGbk(input, strict ? fast::Unmappable::kReject : fast::Unmappable::kQuestionMark,
                           fastOut);
       c = kestu_cipher::Utf8ToGbk(
-          input, strict ? kestu_cipher::Unmappable::kReject : kestu_cipher::Unmappable::kQuestionMark, oldOut);
+          input, strict ? kestu_cipher::Unmappable::kReject : kestu_cipher::Unmappable::kQuestionMark,
+          oldOut);
     }
     disagreements_.Add(Same(f, c) && fastOut == oldOut, [&] {
       return "input " + SpacedHex(input) + ": tables " + Name(f) + " [" + SpacedHex(fastOut) +

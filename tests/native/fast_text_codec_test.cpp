@@ -84,9 +84,7 @@ void OnEveryBase64Path(Check check) {
 }
 
 std::string FastIsUtf8(std::string_view text) { return fast::IsUtf8(text) ? "valid" : "invalid"; }
-std::string AutomatonIsUtf8(std::string_view text) {
-  return fast::IsUtf8(text) ? "valid" : "invalid";
-}
+std::string AutomatonIsUtf8(std::string_view text) { return fast::IsUtf8(text) ? "valid" : "invalid"; }
 // The library's rule: the text splits into well-formed characters.
 std::string RuleIsUtf8(std::string_view text) {
   while (!text.empty()) {

@@ -29,11 +29,12 @@ int main(void) {
                               strlen(key), cipher, sizeof cipher, &cipher_length) == KESTU_CIPHER_OK,
          "encrypt");
   expect(cipher_length == needed && cipher[cipher_length] == '\0', "length and NUL");
-  expect(kestu_cipher_decrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, cipher, cipher_length, key,
-                              strlen(key), plain, sizeof plain, &plain_length) == KESTU_CIPHER_OK,
+  expect(kestu_cipher_decrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, cipher, cipher_length,
+                              key, strlen(key), plain, sizeof plain, &plain_length) == KESTU_CIPHER_OK,
          "decrypt");
   expect(plain_length == strlen(text) && memcmp(plain, text, plain_length) == 0, "round trip");
-  expect(strcmp(kestu_cipher_status_text(KESTU_CIPHER_ERROR_ZERO_BYTE), "unknown status") != 0, "status text");
+  expect(strcmp(kestu_cipher_status_text(KESTU_CIPHER_ERROR_ZERO_BYTE), "unknown status") != 0,
+         "status text");
   if (failures == 0) printf("C interface: ok\n");
   return failures != 0;
 }

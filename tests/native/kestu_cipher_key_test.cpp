@@ -99,7 +99,8 @@ class Texts {
 };
 
 std::string ToGbk(const std::string& utf8) {
-  kestu_cipher_key* key = nullptr;  // the raw form of a UTF-8 caller re-encodes; a GBK caller takes bytes as they are
+  kestu_cipher_key* key =
+      nullptr;  // the raw form of a UTF-8 caller re-encodes; a GBK caller takes bytes as they are
   EXPECT_EQ(kestu_cipher_key_new(kUtf8, "", 0, &key, nullptr), KESTU_CIPHER_OK);
   KeyPtr utf8Key(key, kestu_cipher_key_free);
   KeyPtr gbkKey = MakeKey(kGbk, "");
@@ -136,8 +137,8 @@ TEST(KeyContext, StrictAndLenientAgreeOnEveryEncryptionResult) {
           std::vector<char> buffer(strict.text.size() + 1);
           std::size_t length = 0;
           EXPECT_EQ(kestu_cipher_decrypt(form, encoding, cipher.text.data(), cipher.text.size(),
-                                         keyInEncoding.data(), keyInEncoding.size(), buffer.data(), buffer.size(),
-                                         &length),
+                                         keyInEncoding.data(), keyInEncoding.size(), buffer.data(),
+                                         buffer.size(), &length),
                     strict.status);
           EXPECT_EQ(std::string(buffer.data(), length), strict.text);
           // The raw form gives the text back as it is; the command form trims.
@@ -274,7 +275,8 @@ TEST(KeyContext, PaddingAndDecipheredTextFailuresPointAtTheirCharacter) {
   Outcome lenient = Decrypt(key.get(), kRaw, kLenient, FirstBlockCipher(key.get(), "ABCDEFGH"));
   EXPECT_EQ(lenient.status, KESTU_CIPHER_OK);
   EXPECT_EQ(lenient.text, "");
-  EXPECT_EQ(Decrypt(key.get(), kRaw, kLenient, FirstBlockCipher(key.get(), "ABCDE\x02\x03\x03")).text, "ABCDE");
+  EXPECT_EQ(Decrypt(key.get(), kRaw, kLenient, FirstBlockCipher(key.get(), "ABCDE\x02\x03\x03")).text,
+            "ABCDE");
 }
 
 TEST(KeyContext, OffsetsCountTheEscapesAsGiven) {
@@ -342,8 +344,8 @@ TEST(KeyContext, InputFailuresSayWhichInputAndWhere) {
       {"text outside gbk", true, utf8Key.get(), kRaw, "a한", KESTU_CIPHER_ERROR_NOT_IN_GBK, 1},
       {"zero in text", true, gbkKey.get(), kRaw, std::string("ab\0", 3), KESTU_CIPHER_ERROR_ZERO_BYTE, 2},
       {"gbk text", true, gbkKey.get(), kCommand, "ab\xFF\xFF", KESTU_CIPHER_ERROR_INVALID_ENCODING, 2},
-      {"cipher text outside ascii", false, utf8Key.get(), kCommand, "AAAA中", KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT,
-       4},
+      {"cipher text outside ascii", false, utf8Key.get(), kCommand, "AAAA中",
+       KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT, 4},
       {"raw cipher text outside ascii", false, utf8Key.get(), kRaw, "AAAA中", kUndecodable, 4},
   };
   for (const TextCase& c : textCases) {
@@ -371,8 +373,8 @@ TEST(KeyContext, NoEscapeGivesPlainBase64ForTheCommandForm) {
   // A text whose Base64 holds "+" and "/" as well as "=": plain, then read back both ways.
   std::string text;
   Outcome escaped;
-  for (int i = 0; escaped.text.find("%2B") == std::string::npos || escaped.text.find("%2F") == std::string::npos;
-       ++i) {
+  for (int i = 0;
+       escaped.text.find("%2B") == std::string::npos || escaped.text.find("%2F") == std::string::npos; ++i) {
     ASSERT_LT(i, 1000);
     escaped = Encrypt(key.get(), kCommand, kNone, text = std::to_string(i) + " text");
   }
@@ -393,17 +395,21 @@ TEST(KeyContext, ChecksItsArguments) {
   EXPECT_EQ(kestu_cipher_key_new(static_cast<kestu_cipher_encoding>(5), "k", 1, &made, nullptr),
             KESTU_CIPHER_ERROR_ARGUMENT);
   EXPECT_EQ(kestu_cipher_key_new(kUtf8, "k", 1, nullptr, nullptr), KESTU_CIPHER_ERROR_ARGUMENT);
-  EXPECT_EQ(kestu_cipher_key_encrypt(nullptr, kCommand, kNone, "a", 1, buffer, sizeof buffer, &length, nullptr),
-            KESTU_CIPHER_ERROR_ARGUMENT);
-  EXPECT_EQ(kestu_cipher_key_encrypt(key.get(), kCommand, 4u, "a", 1, buffer, sizeof buffer, &length, nullptr),
-            KESTU_CIPHER_ERROR_ARGUMENT);
+  EXPECT_EQ(
+      kestu_cipher_key_encrypt(nullptr, kCommand, kNone, "a", 1, buffer, sizeof buffer, &length, nullptr),
+      KESTU_CIPHER_ERROR_ARGUMENT);
+  EXPECT_EQ(
+      kestu_cipher_key_encrypt(key.get(), kCommand, 4u, "a", 1, buffer, sizeof buffer, &length, nullptr),
+      KESTU_CIPHER_ERROR_ARGUMENT);
   EXPECT_EQ(kestu_cipher_key_decrypt(key.get(), static_cast<kestu_cipher_form>(2), kNone, "a", 1, buffer,
                                      sizeof buffer, &length, nullptr),
             KESTU_CIPHER_ERROR_ARGUMENT);
-  EXPECT_EQ(kestu_cipher_key_decrypt(key.get(), kRaw, kNone, nullptr, 4, buffer, sizeof buffer, &length, nullptr),
-            KESTU_CIPHER_ERROR_ARGUMENT);
-  EXPECT_EQ(kestu_cipher_key_decrypt(key.get(), kRaw, kNone, "AAAA", 4, buffer, sizeof buffer, nullptr, nullptr),
-            KESTU_CIPHER_ERROR_ARGUMENT);
+  EXPECT_EQ(
+      kestu_cipher_key_decrypt(key.get(), kRaw, kNone, nullptr, 4, buffer, sizeof buffer, &length, nullptr),
+      KESTU_CIPHER_ERROR_ARGUMENT);
+  EXPECT_EQ(
+      kestu_cipher_key_decrypt(key.get(), kRaw, kNone, "AAAA", 4, buffer, sizeof buffer, nullptr, nullptr),
+      KESTU_CIPHER_ERROR_ARGUMENT);
   kestu_cipher_key_free(nullptr);
   // An empty key made from a null address.
   ASSERT_EQ(kestu_cipher_key_new(kGbk, nullptr, 0, &made, nullptr), KESTU_CIPHER_OK);
@@ -453,7 +459,8 @@ std::size_t SumOfBounds(bool encrypt, kestu_cipher_form form, kestu_cipher_encod
 
 // Each result of a batch is what the single call gives.
 void ExpectAsSingleCalls(bool encrypt, const kestu_cipher_key* key, kestu_cipher_form form,
-                         kestu_cipher_flags flags, const std::vector<std::string>& texts, const BatchRun& run) {
+                         kestu_cipher_flags flags, const std::vector<std::string>& texts,
+                         const BatchRun& run) {
   std::size_t expectedOffset = 0;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "text " << i << " '" << texts[i] << "'");

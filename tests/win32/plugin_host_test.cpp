@@ -191,14 +191,21 @@ TEST(PluginHost, ReadableOutputEscapesBytesThatAreNotText) {
   const struct {
     std::string bytes, shown;
   } cases[] = {
-      {"a\x01" "b\x1B" "c\x7F", "a\\x01b\\x1Bc\\x7F"},
+      {"a\x01"
+       "b\x1B"
+       "c\x7F",
+       "a\\x01b\\x1Bc\\x7F"},
       {"\t\r\n", "\\x09\\x0D\\x0A"},
       {"x\\x41\\", "x\\\\x41\\\\"},
       {kChinese, GbkToUtf8(kChinese)},
-      {"\xA1\xA1" "end", GbkToUtf8("\xA1\xA1") + "end"},  // the full-width space is text
-      {"\x80\xFF" "ok", "\\x80\\xFFok"},                // no GBK character starts with these
-      {"x\xD6", "x\\xD6"},                              // a lead byte without its trail byte
-      {"\xD6\x0A", "\\xD6\\x0A"},                      // and with one GBK does not take
+      {"\xA1\xA1"
+       "end",
+       GbkToUtf8("\xA1\xA1") + "end"},  // the full-width space is text
+      {"\x80\xFF"
+       "ok",
+       "\\x80\\xFFok"},            // no GBK character starts with these
+      {"x\xD6", "x\\xD6"},         // a lead byte without its trail byte
+      {"\xD6\x0A", "\\xD6\\x0A"},  // and with one GBK does not take
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -210,7 +217,10 @@ TEST(PluginHost, ReadableOutputEscapesBytesThatAreNotText) {
 }
 
 TEST(PluginHost, ResultsWithControlBytesAreEscapedExceptInHexAndTextOnly) {
-  const std::string plain = "A\x01" "B\x1B" "C";
+  const std::string plain =
+      "A\x01"
+      "B\x1B"
+      "C";
   ChildRun sealed = Host("--text-only encrypt " + plain + " key");
   ASSERT_EQ(sealed.exitCode, 0u) << sealed.errors;
   std::string cipherText = FirstLine(sealed.output);

@@ -19,7 +19,8 @@ std::string VersionString(const std::vector<char>& block, const char* name) {
     WORD language, codePage;
   }* translation = nullptr;
   UINT size = 0;
-  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &size) ||
+  if (!VerQueryValueA(block.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                      &size) ||
       size < sizeof(Translation))
     return "<no translation>";
   char query[96];

@@ -105,9 +105,7 @@ std::string Shown(const Options& options, const std::string& text) {
 }
 
 // A result for --text-only: its bytes as they are (for scripts), or in hex.
-std::string Bare(const Options& options, const std::string& text) {
-  return options.hex ? HexOf(text) : text;
-}
+std::string Bare(const Options& options, const std::string& text) { return options.hex ? HexOf(text) : text; }
 
 // Pads to a column width; a GBK text's byte count is its width on a terminal.
 std::string Padded(const std::string& text, std::size_t width) {

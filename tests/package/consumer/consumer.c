@@ -24,8 +24,8 @@ int main(void) {
     fprintf(stderr, "encrypt: %s, got \"%s\"\n", kestu_cipher_status_text(status), cipher);
     return 1;
   }
-  status = kestu_cipher_decrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, cipher, cipher_length, key,
-                                strlen(key), plain, sizeof plain, &plain_length);
+  status = kestu_cipher_decrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, cipher, cipher_length,
+                                key, strlen(key), plain, sizeof plain, &plain_length);
   if (status != KESTU_CIPHER_OK || plain_length != strlen(text) || memcmp(plain, text, plain_length) != 0) {
     fprintf(stderr, "decrypt: %s\n", kestu_cipher_status_text(status));
     return 1;
