@@ -4,6 +4,8 @@
 //       --output kestu_cipher/bitslice/des_sbox_circuits.h
 #pragma once
 
+// Laid out by this generator, tables in rows; the formatter leaves it alone.
+// clang-format off
 namespace kestu_cipher::bitslice::circuits {
 
 // Gates of each circuit (S1..S8), 484 in all.
@@ -12,35 +14,40 @@ inline constexpr int kGates[8] = {70, 61, 62, 40, 68, 64, 63, 56};
 // The right-half bit (0..31) that feeds each of the 48 box inputs: the
 // expansion E, box 1's six inputs first.
 inline constexpr int kBoxInput[48] = {
-    31, 0,  1,  2,  3,  4,  3,  4,  5,  6,  7,  8,  7,  8,  9,  10, 11, 12, 11, 12, 13, 14, 15, 16,
-    15, 16, 17, 18, 19, 20, 19, 20, 21, 22, 23, 24, 23, 24, 25, 26, 27, 28, 27, 28, 29, 30, 31, 0,
+    31,  0,  1,  2,  3,  4,  3,  4,  5,  6,  7,  8,
+     7,  8,  9, 10, 11, 12, 11, 12, 13, 14, 15, 16,
+    15, 16, 17, 18, 19, 20, 19, 20, 21, 22, 23, 24,
+    23, 24, 25, 26, 27, 28, 27, 28, 29, 30, 31,  0,
 };
 
 // The left-half bit (0..31) that each of the 32 box outputs is added to:
 // the permutation P, box 1's four outputs first.
 inline constexpr int kBoxOutput[32] = {
-    8, 16, 22, 30, 12, 27, 1,  17, 23, 15, 29, 5, 25, 19, 9,  0,
-    7, 13, 24, 2,  3,  28, 10, 18, 31, 11, 21, 6, 4,  26, 14, 20,
+     8, 16, 22, 30, 12, 27,  1, 17, 23, 15, 29,  5, 25, 19,  9,  0,
+     7, 13, 24,  2,  3, 28, 10, 18, 31, 11, 21,  6,  4, 26, 14, 20,
 };
 
 // The initial permutation IP and the final permutation IP^-1: for each bit
 // (1..64) of the result, the bit of the input it takes.
 inline constexpr int kInitialPermutation[64] = {
-    58, 50, 42, 34, 26, 18, 10, 2,  60, 52, 44, 36, 28, 20, 12, 4,  62, 54, 46, 38, 30, 22,
-    14, 6,  64, 56, 48, 40, 32, 24, 16, 8,  57, 49, 41, 33, 25, 17, 9,  1,  59, 51, 43, 35,
-    27, 19, 11, 3,  61, 53, 45, 37, 29, 21, 13, 5,  63, 55, 47, 39, 31, 23, 15, 7,
+    58, 50, 42, 34, 26, 18, 10,  2, 60, 52, 44, 36, 28, 20, 12,  4,
+    62, 54, 46, 38, 30, 22, 14,  6, 64, 56, 48, 40, 32, 24, 16,  8,
+    57, 49, 41, 33, 25, 17,  9,  1, 59, 51, 43, 35, 27, 19, 11,  3,
+    61, 53, 45, 37, 29, 21, 13,  5, 63, 55, 47, 39, 31, 23, 15,  7,
 };
 inline constexpr int kFinalPermutation[64] = {
-    40, 8,  48, 16, 56, 24, 64, 32, 39, 7,  47, 15, 55, 23, 63, 31, 38, 6,  46, 14, 54, 22,
-    62, 30, 37, 5,  45, 13, 53, 21, 61, 29, 36, 4,  44, 12, 52, 20, 60, 28, 35, 3,  43, 11,
-    51, 19, 59, 27, 34, 2,  42, 10, 50, 18, 58, 26, 33, 1,  41, 9,  49, 17, 57, 25,
+    40,  8, 48, 16, 56, 24, 64, 32, 39,  7, 47, 15, 55, 23, 63, 31,
+    38,  6, 46, 14, 54, 22, 62, 30, 37,  5, 45, 13, 53, 21, 61, 29,
+    36,  4, 44, 12, 52, 20, 60, 28, 35,  3, 43, 11, 51, 19, 59, 27,
+    34,  2, 42, 10, 50, 18, 58, 26, 33,  1, 41,  9, 49, 17, 57, 25,
 };
 
 // Whether each circuit output (box 1's four first) is the complement of its
 // box's output bit. Complements cost nothing: the engine folds them into the
 // round keys (see ScheduleKey).
 inline constexpr bool kComplemented[32] = {
-    1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 0, 1, 1, 1, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1,
+    1, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 0, 1, 1, 1,
+    0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 0, 0, 1, 1, 0, 1,
 };
 
 // S1, 70 gates (and 9, andnot 19, or 14, xor 28).
@@ -624,3 +631,4 @@ inline void S8(W a1, W a2, W a3, W a4, W a5, W a6, W& o1, W& o2, W& o3, W& o4) {
 }
 
 }  // namespace kestu_cipher::bitslice::circuits
+// clang-format on

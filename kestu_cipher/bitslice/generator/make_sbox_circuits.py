@@ -330,6 +330,8 @@ def header(circuits, expansion, pbox, ip, ip_inverse):
     w("//       --output kestu_cipher/bitslice/des_sbox_circuits.h")
     w("#pragma once")
     w("")
+    w("// Laid out by this generator, tables in rows; the formatter leaves it alone.")
+    w("// clang-format off")
     w("namespace kestu_cipher::bitslice::circuits {")
     w("")
     w("// Gates of each circuit (S1..S8), %d in all." % sum(counts))
@@ -387,6 +389,7 @@ def header(circuits, expansion, pbox, ip, ip_inverse):
         w("}")
     w("")
     w("}  // namespace kestu_cipher::bitslice::circuits")
+    w("// clang-format on")
     return "\n".join(out) + "\n"
 
 
