@@ -51,17 +51,10 @@ bool IsAscii(std::string_view text) {
 class GbkRoundTrips {
  public:
   GbkRoundTrips() {
-    std::string utf8, gbk, back;
+    std::string gbk, back;
     for (char32_t c = 0x80; c <= 0xFFFF; ++c) {
       if (c >= 0xD800 && c <= 0xDFFF) continue;
-      utf8.clear();
-      if (c < 0x800) {
-        utf8 += static_cast<char>(0xC0 | c >> 6);
-      } else {
-        utf8 += static_cast<char>(0xE0 | c >> 12);
-        utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      }
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
+      const std::string utf8 = fast_text::EncodeUtf8(c);
       // Two GBK bytes each: a single byte of 0x80 or above (the euro sign in
       // code page 936) would be read as a lead byte by the trimming.
       if (fast_text::Utf8ToGbk(utf8, fast_text::Unmappable::kReject, gbk) == fast_text::Conversion::kOk &&

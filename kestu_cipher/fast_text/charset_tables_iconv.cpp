@@ -9,6 +9,7 @@
 #include <string>
 
 #include "kestu_cipher/fast_text/charset_tables.h"
+#include "kestu_cipher/fast_text/utf8.h"
 
 namespace kestu_cipher::fast_text::charset_tables {
 
@@ -60,26 +61,6 @@ void Store(const std::string& bytes, Form& form) {
   }
   bytes.copy(form.bytes, bytes.size());
   form.length = static_cast<std::uint8_t>(bytes.size());
-}
-
-std::string EncodeUtf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
 }
 
 // What a code point becomes; iconv's converter writes one "?" for a refused

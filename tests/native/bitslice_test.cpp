@@ -6,9 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "cipher/des_tables.h"
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/bitslice/des_sbox_circuits.h"
+#include "tests/support/des_known_answers.h"
 
 #ifdef KESTU_TEST_OPENSSL
 #include "cipher_test_support.h"
@@ -62,33 +61,6 @@ class BitsliceTest : public testing::TestWithParam<Path> {
   Path path() const { return GetParam(); }
 };
 
-struct KnownAnswer {
-  std::string what;
-  Bytes key, plain, cipher;
-};
-
-Bytes FromHex(const std::string& hex) {
-  Bytes bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-  return bytes;
-}
-
-std::vector<KnownAnswer> ReadKnownAnswers() {
-  std::vector<KnownAnswer> rows;
-  std::ifstream file(KESTU_DES_KNOWN_ANSWERS);
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#' || line.rfind("table\t", 0) == 0) continue;
-    std::istringstream fields(line);
-    std::string table, key, plain, cipher;
-    fields >> table >> key >> plain >> cipher;
-    rows.push_back(
-        {table + " key " + key + " block " + plain, FromHex(key), FromHex(plain), FromHex(cipher)});
-  }
-  return rows;
-}
-
 Bytes Repeated(const Bytes& block, std::size_t count) {
   Bytes data;
   for (std::size_t i = 0; i < count; ++i) data.insert(data.end(), block.begin(), block.end());
@@ -98,13 +70,13 @@ Bytes Repeated(const Bytes& block, std::size_t count) {
 // Each row fills a pass and one block more, so its block goes through every
 // lane of a full pass and through a short last pass.
 TEST_P(BitsliceTest, AgreesWithEveryKnownAnswerInEveryLane) {
-  const std::vector<KnownAnswer> rows = ReadKnownAnswers();
+  const std::vector<des_known_answers::Row> rows = des_known_answers::Read(KESTU_DES_KNOWN_ANSWERS);
   ASSERT_EQ(rows.size(), 235u) << "read from " << KESTU_DES_KNOWN_ANSWERS;
   const std::size_t count = bitslice::BlocksPerPass(path()) + 1;
   for (const auto& row : rows) {
-    ASSERT_EQ(row.key.size(), 8u) << row.what;
-    EXPECT_EQ(Encrypt(row.key, Repeated(row.plain, count), path()), Repeated(row.cipher, count)) << row.what;
-    EXPECT_EQ(Decrypt(row.key, Repeated(row.cipher, count), path()), Repeated(row.plain, count)) << row.what;
+    ASSERT_EQ(row.key.size(), 8u) << row.Name();
+    EXPECT_EQ(Encrypt(row.key, Repeated(row.plain, count), path()), Repeated(row.cipher, count)) << row.Name();
+    EXPECT_EQ(Decrypt(row.key, Repeated(row.cipher, count), path()), Repeated(row.plain, count)) << row.Name();
   }
 }
 

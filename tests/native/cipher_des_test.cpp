@@ -4,41 +4,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "cipher/des_engine.h"
 #include "cipher_test_support.h"
 #include "host/fatal_error.h"
 #include "host/messages.h"
+#include "tests/support/des_known_answers.h"
 
 namespace {
 
 std::string KeyText(const ByteArray& key) { return std::string(key.begin(), key.end()); }
 
-struct KnownAnswer {
-  std::string table;
-  ByteArray key, plain, cipher;
-};
-
-std::vector<KnownAnswer> ReadKnownAnswers() {
-  std::vector<KnownAnswer> rows;
-  std::ifstream file(KESTU_DES_KNOWN_ANSWERS);
-  std::string line;
-  while (std::getline(file, line)) {
-    if (line.empty() || line[0] == '#' || line.rfind("table\t", 0) == 0) continue;
-    std::istringstream fields(line);
-    std::string table, key, plain, cipher;
-    fields >> table >> key >> plain >> cipher;
-    rows.push_back({table, FromHex(key), FromHex(plain), FromHex(cipher)});
-  }
-  return rows;
-}
-
 TEST(DesEngine, AgreesWithEveryKnownAnswerInBothDirections) {
-  const std::vector<KnownAnswer> rows = ReadKnownAnswers();
+  const std::vector<des_known_answers::Row> rows = des_known_answers::Read(KESTU_DES_KNOWN_ANSWERS);
   std::set<std::string> tables;
   for (const auto& row : rows) tables.insert(row.table);
   // The file was read and holds all five tables.
@@ -47,7 +27,7 @@ TEST(DesEngine, AgreesWithEveryKnownAnswerInBothDirections) {
 
   DesEnginePtr engine = DesEngine::Create();
   for (const auto& row : rows) {
-    const std::string what = row.table + " key " + ToHex(row.key) + " block " + ToHex(row.plain);
+    const std::string what = row.Name();
     ASSERT_EQ(row.key.size(), 8u) << what;
     engine->BuildRoundKeys(row.key);
     EXPECT_EQ(ToHex(engine->ProcessBlocks(row.plain, 0)), ToHex(row.cipher)) << what;

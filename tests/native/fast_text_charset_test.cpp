@@ -87,26 +87,6 @@ class Agreement {
   Disagreements disagreements_;
 };
 
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {  // surrogates too, as the three bytes they would take
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s += static_cast<char>(v);
@@ -167,7 +147,7 @@ TEST(FastUtf8ToGbk, AgreesOnEveryCodePointOfTheBmpAndTheSurrogates) {
   for (auto direction : {Agreement::kToGbkStrict, Agreement::kToGbkQuestionMarks}) {
     Agreement agreement(direction);
     for (char32_t c = 0; c < 0x10000; ++c) {
-      const std::string u = Utf8(c);
+      const std::string u = fast::EncodeUtf8(c);
       agreement.Check(u);
       agreement.Check("a" + u + "bc");
       // Which of an unmappable and an invalid sequence counts, either way round.
@@ -183,7 +163,7 @@ TEST(FastUtf8ToGbk, AgreesOnEveryCodePointBeyondTheBmp) {
   for (auto direction : {Agreement::kToGbkStrict, Agreement::kToGbkQuestionMarks}) {
     Agreement agreement(direction);
     for (char32_t c = 0x10000; c < 0x110000; ++c) {
-      const std::string u = Utf8(c);
+      const std::string u = fast::EncodeUtf8(c);
       agreement.Check(u);
       // Inside other text: the tag characters U+E0000..U+E007F, and a stride.
       if ((c >= 0xE0000 && c < 0xE0080) || c % 4099 == 0) {
@@ -193,7 +173,7 @@ TEST(FastUtf8ToGbk, AgreesOnEveryCodePointBeyondTheBmp) {
       }
     }
     // A few more beyond U+10FFFF, as the four bytes they would take.
-    for (char32_t c = 0x110000; c < 0x110100; ++c) agreement.Check(Utf8(c));
+    for (char32_t c = 0x110000; c < 0x110100; ++c) agreement.Check(fast::EncodeUtf8(c));
     EXPECT_TRUE(agreement.Result()) << (direction == Agreement::kToGbkStrict ? "strict" : "question marks");
   }
 }
@@ -226,12 +206,12 @@ TEST(FastUtf8ToGbk, AgreesOnAllCodePointsInOneText) {
   std::string all, mappable, out;
   for (char32_t c = 0x80; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    const std::string u = Utf8(c) + std::string(c % 23, 'z');
+    const std::string u = fast::EncodeUtf8(c) + std::string(c % 23, 'z');
     all += u;
     if (kestu_cipher::Utf8ToGbk(u, kestu_cipher::Unmappable::kReject, out) == ::Conversion::kOk)
       mappable += u;
   }
-  all += Utf8(0x1F600);
+  all += fast::EncodeUtf8(0x1F600);
   Agreement questionMarks(Agreement::kToGbkQuestionMarks), strict(Agreement::kToGbkStrict);
   questionMarks.Check(all);
   questionMarks.Check(all + "\xE4\xBD");
