@@ -10,6 +10,7 @@
 
 #include "fast_text_test_support.h"
 #include "kestu_cipher/fast_text/charset.h"
+#include "kestu_cipher/fast_text/utf8.h"
 #include "kestu_cipher/charset.h"
 
 namespace {
