@@ -25,9 +25,9 @@ constexpr std::size_t kBatchLines = 8192;
 // Lines of the input and, once run, their output.
 struct Batch {
   unsigned long long firstLine = 1;
-  bool last = false;              // the reader's end: no lines after these
-  std::string input;              // the lines one after another, without their line ends
-  std::vector<std::size_t> ends;  // where each line ends in input
+  bool last = false;                    // the reader's end: no lines after these
+  std::string input;                    // the input's bytes as read, line ends included
+  std::vector<LineReader::Line> lines;  // where each line is in input
 
   std::string output;  // each result, or an empty line for a failure, with its LF
   struct Failure {
@@ -39,7 +39,7 @@ struct Batch {
 
   void Clear() {
     input.clear();
-    ends.clear();
+    lines.clear();
     output.clear();
     failures.clear();
     stopped = false;
@@ -47,8 +47,7 @@ struct Batch {
   }
 };
 
-// Reads lines into batches: a line without its LF, and without a CR before
-// it (a CR LF line end).
+// Reads whole lines into batches.
 class BatchReader {
  public:
   explicit BatchReader(std::FILE* in) : reader_(in) {}
@@ -57,20 +56,15 @@ class BatchReader {
   bool Fill(Batch& batch) {
     batch.Clear();
     batch.firstLine = nextLine_;
-    while (batch.input.size() < kBatchBytes && batch.ends.size() < kBatchLines && reader_.Next(line_)) {
-      if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-      batch.input += line_;
-      batch.ends.push_back(batch.input.size());
-    }
-    nextLine_ += batch.ends.size();
-    return !batch.ends.empty();
+    const bool any = reader_.Next(batch.input, batch.lines, kBatchBytes, kBatchLines);
+    nextLine_ += batch.lines.size();
+    return any;
   }
 
   bool Failed() const { return reader_.Failed(); }
 
  private:
   LineReader reader_;
-  std::string line_;
   unsigned long long nextLine_ = 1;
 };
 
@@ -80,13 +74,12 @@ class BatchRunner {
   explicit BatchRunner(const LineJob& job) : job_(job) {}
 
   void Run(Batch& batch) {
-    const std::size_t count = batch.ends.size();
+    const std::size_t count = batch.lines.size();
     spans_.resize(count);
     results_.resize(count);
-    std::size_t start = 0, bound = 0;
+    std::size_t bound = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      spans_[i] = {batch.input.data() + start, batch.ends[i] - start};
-      start = batch.ends[i];
+      spans_[i] = {batch.input.data() + batch.lines[i].start, batch.lines[i].length};
       bound += job_.encrypt
                    ? kestu_cipher_encrypt_bound(job_.form, KESTU_CIPHER_ENCODING_UTF8, spans_[i].length)
                    : kestu_cipher_decrypt_bound(job_.form, KESTU_CIPHER_ENCODING_UTF8, spans_[i].length);
@@ -94,7 +87,7 @@ class BatchRunner {
     // The bounds do not depend on the encoding for encryption; for
     // decryption UTF-8's is the larger.
     kestu_cipher_status status = job_.perText ? RunEach(bound) : RunBatch(bound);
-    batch.output.reserve(start + count);
+    batch.output.reserve(batch.input.size() + count);
     for (std::size_t i = 0; i < count; ++i) {
       const unsigned long long line = batch.firstLine + i;
       kestu_cipher_result r = results_[i];

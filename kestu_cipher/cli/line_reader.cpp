@@ -4,14 +4,14 @@
 
 namespace kestu_cipher::cli {
 
-LineReader::LineReader(std::FILE* stream, std::size_t blockSize)
-    : stream_(stream), block_(blockSize > 0 ? blockSize : 1) {}
+LineReader::LineReader(std::FILE* stream, std::size_t readBlock)
+    : stream_(stream), readBlock_(readBlock > 0 ? readBlock : 1) {}
 
-bool LineReader::Fill() {
-  if (atEnd_) return false;
-  std::size_t count = std::fread(block_.data(), 1, block_.size(), stream_);
-  start_ = 0;
-  end_ = count;
+bool LineReader::ReadBlock(std::string& input) {
+  const std::size_t had = input.size();
+  input.resize(had + readBlock_);
+  const std::size_t count = std::fread(input.data() + had, 1, readBlock_, stream_);
+  input.resize(had + count);
   if (count == 0) {
     atEnd_ = true;
     failed_ = std::ferror(stream_) != 0;
@@ -19,28 +19,40 @@ bool LineReader::Fill() {
   return count > 0;
 }
 
-bool LineReader::Next(std::string& line) {
-  line.clear();
-  bool any = false;
+bool LineReader::Next(std::string& input, std::vector<Line>& lines, std::size_t maxBytes,
+                      std::size_t maxLines) {
+  lines.clear();
+  input.swap(carry_);
+  carry_.clear();
+  if (maxLines == 0) maxLines = 1;
+  // start: where the next line begins; scanned: how far LFs were looked for.
+  std::size_t start = 0, scanned = 0;
   for (;;) {
-    if (start_ == end_ && !Fill()) return any && !failed_;
-    any = true;
-    const char* from = block_.data() + start_;
-    auto* feed = static_cast<const char*>(std::memchr(from, '\n', end_ - start_));
-    if (feed) {
-      line.append(from, static_cast<std::size_t>(feed - from));
-      start_ += static_cast<std::size_t>(feed - from) + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return true;
+    const char* data = input.data();
+    while (lines.size() < maxLines && start < maxBytes) {
+      const auto* feed = static_cast<const char*>(std::memchr(data + scanned, '\n', input.size() - scanned));
+      if (!feed) break;
+      const std::size_t end = static_cast<std::size_t>(feed - data);
+      const bool crLf = end > start && data[end - 1] == '\r';
+      lines.push_back({start, end - start - (crLf ? 1 : 0)});
+      start = scanned = end + 1;
     }
-    line.append(from, end_ - start_);
-    start_ = end_;
+    if (lines.size() >= maxLines || (start >= maxBytes && !lines.empty())) break;
+    scanned = input.size();
+    if (atEnd_ || !ReadBlock(input)) {
+      if (start < input.size()) lines.push_back({start, input.size() - start});
+      start = input.size();
+      break;
+    }
   }
+  carry_.assign(input, start, std::string::npos);
+  input.resize(start);
+  return !lines.empty();
 }
 
 bool ReadAll(std::FILE* stream, std::string& text) {
   text.clear();
-  std::vector<char> block(LineReader::kBlockSize);
+  std::vector<char> block(LineReader::kReadBlock);
   for (;;) {
     std::size_t count = std::fread(block.data(), 1, block.size(), stream);
     text.append(block.data(), count);

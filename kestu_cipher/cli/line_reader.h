@@ -1,6 +1,6 @@
 #pragma once
-// Reads a stream in blocks and hands it out line by line, so memory is
-// bounded by the longest line, not by the stream.
+// Reads a stream a block at a time and finds its lines in place, so memory
+// is bounded by the longest line and the batch size, not by the stream.
 
 #include <cstdio>
 #include <string>
@@ -10,22 +10,30 @@ namespace kestu_cipher::cli {
 
 class LineReader {
  public:
-  static constexpr std::size_t kBlockSize = 1 << 16;
+  static constexpr std::size_t kReadBlock = 64 * 1024;
 
-  explicit LineReader(std::FILE* stream, std::size_t blockSize = kBlockSize);
+  // A line in the bytes read: without its line end (LF, or CR LF).
+  struct Line {
+    std::size_t start, length;
+  };
 
-  // The next line without its line end (LF, or CR LF); false at the end of
-  // the stream or on a read error. A last line without LF counts.
-  bool Next(std::string& line);
+  explicit LineReader(std::FILE* stream, std::size_t readBlock = kReadBlock);
+
+  // Replaces `input` with the next whole lines of the stream (their line
+  // ends included) and `lines` with where each one is: up to maxLines lines,
+  // and no more once the lines hold maxBytes (a longer line comes whole). A
+  // last line without LF counts. False when no line is left, at the end of
+  // the stream or on a read error.
+  bool Next(std::string& input, std::vector<Line>& lines, std::size_t maxBytes, std::size_t maxLines);
 
   bool Failed() const { return failed_; }
 
  private:
-  bool Fill();
+  bool ReadBlock(std::string& input);
 
   std::FILE* stream_;
-  std::vector<char> block_;
-  std::size_t start_ = 0, end_ = 0;
+  std::size_t readBlock_;
+  std::string carry_;  // the start of a line whose end is not read yet
   bool atEnd_ = false, failed_ = false;
 };
 

@@ -1,6 +1,7 @@
-// kestu-cipher's line reader over any input and any block size: the lines it
-// gives are the input split at each LF, less a CR before it, with a last
-// line without LF counted and nothing after a final LF.
+// kestu-cipher's line reader over any input, read block size and batch
+// limits: the lines of all its batches together are the input split at each
+// LF, less a CR before it, with a last line without LF counted and nothing
+// after a final LF; each batch holds whole lines within its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,25 +37,35 @@ std::vector<std::string> Expected(std::string_view input) {
 
 }  // namespace
 
-// Input: a byte giving the reader's block size (1 to 256), then the stream.
+// Input: three bytes of settings (read block 1..64, batch bytes 1..64,
+// batch lines 1..16), then the stream.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const std::size_t blockSize = std::size_t{data[0]} + 1;
-  const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  if (size < 3) return 0;
+  const std::size_t readBlock = data[0] % 64 + 1, maxBytes = data[1] % 64 + 1, maxLines = data[2] % 16 + 1;
+  const std::string input(reinterpret_cast<const char*>(data) + 3, size - 3);
   std::FILE* stream = input.empty() ? std::fopen("/dev/null", "rb")
                                     : fmemopen(const_cast<char*>(input.data()), input.size(), "rb");
   Require(stream != nullptr);
-  kestu_cipher::cli::LineReader reader(stream, blockSize);
+  kestu_cipher::cli::LineReader reader(stream, readBlock);
   std::vector<std::string> lines;
-  for (std::string line; reader.Next(line);) lines.push_back(line);
+  std::string batch;
+  std::vector<kestu_cipher::cli::LineReader::Line> found;
+  std::size_t consumed = 0;
+  while (reader.Next(batch, found, maxBytes, maxLines)) {
+    Require(!found.empty() && found.size() <= maxLines);
+    // The batch is the next stretch of the input, ending at a line's end.
+    Require(input.compare(consumed, batch.size(), batch) == 0);
+    consumed += batch.size();
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      Require(found[i].start + found[i].length <= batch.size());
+      // Past the byte limit only by the line that crossed it.
+      if (i > 0) Require(found[i - 1].start < maxBytes);
+      lines.emplace_back(batch, found[i].start, found[i].length);
+    }
+  }
   Require(!reader.Failed());
   std::fclose(stream);
+  Require(consumed == input.size());
   Require(lines == Expected(input));
-
-  std::string whole(input);
-  kestu_cipher::cli::DropFinalLineEnd(whole);
-  const bool hadEnd = !input.empty() && input.back() == '\n';
-  Require(whole.size() ==
-          input.size() - (hadEnd ? 1 + (input.size() >= 2 && input[input.size() - 2] == '\r') : 0));
   return 0;
 }

@@ -75,8 +75,10 @@ TEST_P(BitsliceTest, AgreesWithEveryKnownAnswerInEveryLane) {
   const std::size_t count = bitslice::BlocksPerPass(path()) + 1;
   for (const auto& row : rows) {
     ASSERT_EQ(row.key.size(), 8u) << row.Name();
-    EXPECT_EQ(Encrypt(row.key, Repeated(row.plain, count), path()), Repeated(row.cipher, count)) << row.Name();
-    EXPECT_EQ(Decrypt(row.key, Repeated(row.cipher, count), path()), Repeated(row.plain, count)) << row.Name();
+    EXPECT_EQ(Encrypt(row.key, Repeated(row.plain, count), path()), Repeated(row.cipher, count))
+        << row.Name();
+    EXPECT_EQ(Decrypt(row.key, Repeated(row.cipher, count), path()), Repeated(row.plain, count))
+        << row.Name();
   }
 }
 

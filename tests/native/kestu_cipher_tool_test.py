@@ -165,6 +165,17 @@ class Lines(unittest.TestCase):
                 back = ok("decrypt", "--lines", "--form", form, "--key", "密钥", stdin=cipher)
                 self.assertEqual(back.decode().split("\n")[:-1], plain)
 
+    def test_line_ends_are_lf_or_cr_lf_and_nothing_more(self):
+        # One CR before the LF goes with the line end; any other CR is text,
+        # as is a CR at the very end of a last line without LF.
+        data = b"a\r\r\nb\r\n\r\nc\rd\nlast\r"
+        expected = [b"a\r", b"b", b"", b"c\rd", b"last\r"]
+        cipher = ok("encrypt", "--lines", "--form", "raw", "--key", "k", stdin=data)
+        self.assertEqual(ok("decrypt", "--lines", "--form", "raw", "--key", "k", stdin=cipher).split(b"\n")[:-1],
+                         expected)
+        for line, text in zip(cipher.split(b"\n"), expected):
+            self.assertEqual(line + b"\n", ok("encrypt", "--form", "raw", "--key", "k", "--", text))
+
     def test_an_empty_input_gives_no_lines(self):
         self.assertEqual(ok("encrypt", "--lines", "--key", "k", stdin=b""), b"")
 
