@@ -205,10 +205,11 @@ class Pipeline {
     {
       std::unique_lock<std::mutex> hold(lock_);
       cancelled_ = true;
-      changed_.notify_all();
+      batchFreed_.notify_all();
+      batchQueued_.notify_all();
       // A run that stopped early waits only briefly for the reader, which may
       // be blocked reading input nobody needs; the process ends without it.
-      changed_.wait_for(hold, std::chrono::milliseconds(200), [this] { return readerExited_; });
+      readerExit_.wait_for(hold, std::chrono::milliseconds(200), [this] { return readerExited_; });
       readerDone = readerExited_;
     }
     for (std::size_t i = 1; i < threads.size(); ++i) threads[i].join();
@@ -230,7 +231,7 @@ class Pipeline {
     ReadBatches();
     std::lock_guard<std::mutex> hold(lock_);
     readerExited_ = true;
-    changed_.notify_all();
+    readerExit_.notify_all();
   }
 
   void ReadBatches() {
@@ -239,7 +240,7 @@ class Pipeline {
       Batch* batch = nullptr;
       {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [this] { return cancelled_ || !free_.empty(); });
+        batchFreed_.wait(hold, [this] { return cancelled_ || !free_.empty(); });
         if (cancelled_) return;
         batch = free_.back();
         free_.pop_back();
@@ -251,10 +252,12 @@ class Pipeline {
         readFailed_ = reader.Failed();
         batchCount_ = sequence;
         readDone_ = true;
+        batchQueued_.notify_all();
+        batchRun_.notify_all();
         return;
       }
       queue_.emplace_back(sequence, batch);
-      changed_.notify_all();
+      batchQueued_.notify_one();
     }
   }
 
@@ -264,7 +267,7 @@ class Pipeline {
       std::pair<unsigned long long, Batch*> item;
       {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [this] { return cancelled_ || !queue_.empty() || readDone_; });
+        batchQueued_.wait(hold, [this] { return cancelled_ || !queue_.empty() || readDone_; });
         if (cancelled_ || queue_.empty()) return;
         item = queue_.front();
         queue_.erase(queue_.begin());
@@ -272,7 +275,8 @@ class Pipeline {
       runner.Run(*item.second);
       std::lock_guard<std::mutex> hold(lock_);
       done_.emplace(item.first, item.second);
-      changed_.notify_all();
+      // Only the batch the writer waits for wakes it.
+      if (item.first == nextToWrite_) batchRun_.notify_one();
     }
   }
 
@@ -281,7 +285,8 @@ class Pipeline {
       Batch* batch = nullptr;
       {
         std::unique_lock<std::mutex> hold(lock_);
-        changed_.wait(hold, [&] { return done_.count(next) != 0 || (readDone_ && next >= batchCount_); });
+        nextToWrite_ = next;
+        batchRun_.wait(hold, [&] { return done_.count(next) != 0 || (readDone_ && next >= batchCount_); });
         auto found = done_.find(next);
         if (found == done_.end()) return LinesEnd::kDone;
         batch = found->second;
@@ -291,7 +296,7 @@ class Pipeline {
       if (batch->stopped) return LinesEnd::kStopped;
       std::lock_guard<std::mutex> hold(lock_);
       free_.push_back(batch);
-      changed_.notify_all();
+      batchFreed_.notify_one();
     }
   }
 
@@ -302,13 +307,16 @@ class Pipeline {
   std::vector<Batch> batches_;
 
   std::mutex lock_;
-  std::condition_variable changed_;
+  // One condition a waiter: the reader waits for a free batch, the workers
+  // for a queued one, the writer for the next batch in order to be run.
+  std::condition_variable batchFreed_, batchQueued_, batchRun_, readerExit_;
   std::vector<Batch*> free_;
   std::vector<std::pair<unsigned long long, Batch*>> queue_;  // filled, in order
   std::map<unsigned long long, Batch*> done_;                 // run, by sequence
   bool readDone_ = false, readFailed_ = false, cancelled_ = false, readerExited_ = false,
        readerDetached_ = false;
   unsigned long long batchCount_ = 0;
+  unsigned long long nextToWrite_ = 0;
 };
 
 }  // namespace
