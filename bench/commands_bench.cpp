@@ -128,10 +128,13 @@ int main() {
     std::printf("Kestu.dll or its commands not found\n");
     return 1;
   }
-  if (!HookQueueLooks(kestu.Module()) || !HookQueueLooks(GetModuleHandleA(nullptr))) {
-    std::printf("could not hook PeekMessageA\n");
+  // The plugin's queue looks are what is measured; this program's own, if it
+  // makes any, are counted too.
+  if (!HookQueueLooks(kestu.Module())) {
+    std::printf("could not hook Kestu.dll's PeekMessageA\n");
     return 1;
   }
+  HookQueueLooks(GetModuleHandleA(nullptr));
 
   const std::string key = "bench key";
   const std::size_t kSizes[] = {16, 1024, 64 * 1024, 1024 * 1024};
