@@ -79,29 +79,32 @@ int Fail(ExitCode code, const std::string& message) {
   return code;
 }
 
+// What a status means for the person reading the message.
+const char* Meaning(kestu_cipher_status status, kestu_cipher_encoding encoding) {
+  switch (status) {
+    case KESTU_CIPHER_ERROR_INVALID_ENCODING:
+      return encoding == KESTU_CIPHER_ENCODING_GBK ? "not valid GBK" : "not valid UTF-8";
+    case KESTU_CIPHER_ERROR_NOT_IN_GBK:
+      return "a character that GBK cannot hold";
+    case KESTU_CIPHER_ERROR_ZERO_BYTE:
+      return "a zero byte";
+    case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT:
+      return "not a cipher text: a character outside ASCII";
+    default:
+      return kestu_cipher_status_text(status);
+  }
+}
+
 // What went wrong, and where: "the key: not valid UTF-8 at byte 3".
 std::string Describe(kestu_cipher_status status, const kestu_cipher_detail& detail,
                      kestu_cipher_encoding encoding) {
-  std::string what;
-  switch (status) {
-    case KESTU_CIPHER_ERROR_INVALID_ENCODING:
-      what = encoding == KESTU_CIPHER_ENCODING_GBK ? "not valid GBK" : "not valid UTF-8";
-      break;
-    case KESTU_CIPHER_ERROR_NOT_IN_GBK:
-      what = "a character that GBK cannot hold";
-      break;
-    case KESTU_CIPHER_ERROR_ZERO_BYTE:
-      what = "a zero byte";
-      break;
-    case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT:
-      what = "not a cipher text: a character outside ASCII";
-      break;
-    default:
-      what = kestu_cipher_status_text(status);
-  }
-  if (detail.input == KESTU_CIPHER_INPUT_NONE) return what;
-  if (detail.offset != KESTU_CIPHER_NO_OFFSET) what += " at byte " + std::to_string(detail.offset);
-  return (detail.input == KESTU_CIPHER_INPUT_KEY ? "the key: " : "the text: ") + what;
+  std::string message;
+  if (detail.input != KESTU_CIPHER_INPUT_NONE)
+    message.append(detail.input == KESTU_CIPHER_INPUT_KEY ? "the key: " : "the text: ");
+  message.append(Meaning(status, encoding));
+  if (detail.input != KESTU_CIPHER_INPUT_NONE && detail.offset != KESTU_CIPHER_NO_OFFSET)
+    message.append(" at byte ").append(std::to_string(detail.offset));
+  return message;
 }
 
 // The key's bytes as the options give them; an error message when they cannot be had.
