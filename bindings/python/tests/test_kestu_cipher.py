@@ -28,6 +28,56 @@ VECTORS = [
 ]
 
 
+def shared_vectors():
+    """The rows of the tree's shared vector file (tests/data/vectors.tsv, or
+    $KESTU_CIPHER_VECTORS), hex columns as bytes; none outside the tree."""
+    path = os.environ.get("KESTU_CIPHER_VECTORS",
+                          os.path.join(PACKAGE_ROOT, "..", "..", "tests", "data", "vectors.tsv"))
+    if "KESTU_CIPHER_VECTORS" not in os.environ and not os.path.exists(path):
+        return []
+    rows, columns = [], None
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            line = line.rstrip("\n")
+            if not line or line.startswith("#"):
+                continue
+            fields = line.split("\t")
+            if columns is None:
+                columns = fields
+                continue
+            row = dict(zip(columns, fields))
+            for name in ("text_gbk", "key_gbk", "decryption_gbk"):
+                row[name] = bytes.fromhex(row[name])
+            rows.append(row)
+    assert rows, "no vectors in " + path
+    return rows
+
+
+SHARED = shared_vectors()
+
+
+@pytest.mark.skipif(not SHARED, reason="the shared vector file is in the source tree only")
+def test_every_shared_vector_both_forms_both_ways():
+    keys = {}
+    for row in SHARED:
+        text, key = row["text_gbk"], row["key_gbk"]
+        command, raw = row["command"].encode(), row["raw"].encode()
+        unescaped = command.replace(b"%2B", b"+").replace(b"%2F", b"/").replace(b"%3D", b"=")
+        assert kestu_cipher.encrypt(text, key) == command, row["name"]
+        assert kestu_cipher.encrypt(text, key, escape=False) == unescaped, row["name"]
+        assert kestu_cipher.encrypt(text, key, form="raw") == raw, row["name"]
+        for cipher_text in (command, unescaped):
+            assert kestu_cipher.decrypt(cipher_text, key) == row["decryption_gbk"], row["name"]
+        assert kestu_cipher.decrypt(raw, key, form="raw") == text, row["name"]
+        keys.setdefault(key, []).append(row)
+    # The same rows through key objects and batches, a key at a time.
+    for key, rows in keys.items():
+        with Key(key) as context:
+            assert context.encrypt_batch([r["text_gbk"] for r in rows]) == [r["command"].encode() for r in rows]
+            assert context.decrypt_batch([r["raw"].encode() for r in rows], form="raw") == \
+                [r["text_gbk"] for r in rows]
+
+
 @pytest.mark.parametrize("text, key, command, unescaped, raw", VECTORS)
 def test_known_cipher_texts_both_ways_as_str_and_as_gbk_bytes(text, key, command, unescaped, raw):
     assert kestu_cipher.encrypt(text, key) == command
