@@ -1,7 +1,9 @@
 #include "kestu_cipher/batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,6 +116,35 @@ std::string_view TrimUtf8Spaces(std::string_view text) {
 }
 
 bool HasZeroByte(std::string_view text) { return std::memchr(text.data(), 0, text.size()) != nullptr; }
+
+// Bytes appended through pointers: room is made first, then written and
+// kept, so nothing is zero-filled on the way.
+class Buffer {
+ public:
+  // Room for n more bytes past the end; where they go.
+  char* Room(std::size_t n) {
+    if (n > capacity_ - length_) {
+      const std::size_t capacity = std::max(length_ + n, 2 * capacity_);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      if (length_ > 0) std::memcpy(grown.get(), data_.get(), length_);
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + length_;
+  }
+  void Keep(std::size_t n) { length_ += n; }
+  void Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    Keep(bytes.size());
+  }
+  char* Data() { return data_.get(); }
+  std::size_t Size() const { return length_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0, length_ = 0;
+};
 
 // One text of the batch: its gathered blocks, or the per-text path's outcome.
 struct Entry {
@@ -258,37 +289,32 @@ class DecryptBatch {
   DecryptBatch(const Key& key, kestu_cipher_form form) : key_(key), form_(form), roundTrips_(RoundTrips()) {}
 
   bool Gather(std::string_view text, Entry& entry) {
-    // Canonical Base64 is ASCII, which both encodings read as it is.
-    if (HasZeroByte(text) || !IsAscii(text)) return false;
+    // Canonical Base64 of whole blocks, the text the plugin's lenient
+    // decoder reads as any decoder does: the text its bytes encode to. It
+    // is ASCII without zero bytes, which both encodings read as it is.
     std::string_view base64 = text;
     if (form_ == KESTU_CIPHER_FORM_COMMAND && std::memchr(text.data(), '%', text.size()) != nullptr) {
-      fast_text::UndoBase64Escapes(text, unescaped_);
-      base64 = unescaped_;
+      char* unescaped = unescaped_.Room(text.size());
+      base64 = std::string_view(unescaped, fast_text::UndoBase64Escapes(text, unescaped));
     }
-    // Canonical Base64 of whole blocks, the text the plugin's lenient
-    // decoder reads as any decoder does: the text its bytes encode to.
-    fast_text::Base64Decode(base64, decoded_);
-    if (decoded_.empty() || decoded_.size() % kBlock != 0) return false;
-    reencoded_.resize(fast_text::Base64Length(decoded_.size()));
-    fast_text::Base64Encode(reinterpret_cast<const unsigned char*>(decoded_.data()), decoded_.size(),
-                            reencoded_.data());
-    if (reencoded_ != base64) return false;
-    entry.firstBlock = cipher_.size() / kBlock;
-    entry.blocks = decoded_.size() / kBlock;
-    cipher_ += decoded_;
+    auto* out = reinterpret_cast<unsigned char*>(cipher_.Room(base64.size() / 4 * 3 + 8));
+    const std::size_t n = fast_text::Base64DecodeCanonical(base64, out);
+    if (n == fast_text::kNotCanonical || n == 0 || n % kBlock != 0) return false;
+    entry.firstBlock = cipher_.Size() / kBlock;
+    entry.blocks = n / kBlock;
+    cipher_.Keep(n);
     return true;
   }
 
   void Run() {
-    const auto* bytes = reinterpret_cast<std::uint8_t*>(cipher_.data());
-    bitslice::DecryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes),
-                            cipher_.size() / kBlock);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(cipher_.Data());
+    bitslice::DecryptBlocks(key_.Schedule(), bytes, bytes, cipher_.Size() / kBlock);
   }
 
   // The entry's result from its deciphered blocks; false when it is not the
   // usual case (nothing written then).
   bool Finish(const Entry& entry, Sink& sink) {
-    std::string_view plain(cipher_.data() + entry.firstBlock * kBlock, entry.blocks * kBlock);
+    std::string_view plain(cipher_.Data() + entry.firstBlock * kBlock, entry.blocks * kBlock);
     // PKCS #5 padding, which both readings remove alike.
     const unsigned count = static_cast<unsigned char>(plain.back());
     if (count < 1 || count > kBlock) return false;
@@ -325,14 +351,15 @@ class DecryptBatch {
     return true;
   }
 
-  void Reserve(std::size_t bytes) { cipher_.reserve(bytes); }
+  void Reserve(std::size_t bytes) { cipher_.Room(bytes); }
 
  private:
   const Key& key_;
   kestu_cipher_form form_;
   const GbkRoundTrips& roundTrips_;
-  std::string cipher_;  // every gathered text's cipher blocks, deciphered in place
-  std::string unescaped_, decoded_, reencoded_, gbk_, trimmed_, utf8_;
+  Buffer cipher_;     // every gathered text's cipher blocks, deciphered in place
+  Buffer unescaped_;  // one text's Base64 at a time
+  std::string gbk_, trimmed_, utf8_;
 };
 
 void SetResult(kestu_cipher_result& r, const Outcome& outcome, std::size_t offset, std::size_t length) {
@@ -390,7 +417,7 @@ kestu_cipher_status RunBatch(const Key& key, Direction direction, kestu_cipher_f
     }
   } else {
     DecryptBatch batch(key, form);
-    batch.Reserve(inputBytes / 4 * 3);
+    batch.Reserve(inputBytes / 4 * 3 + 8);
     for (std::size_t i = 0; i < count; ++i) {
       entries[i].gathered = batch.Gather(TextOf(texts[i]), entries[i]);
       if (!entries[i].gathered) perText(i);

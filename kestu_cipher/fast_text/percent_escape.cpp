@@ -124,7 +124,11 @@ void PercentEscape(std::string_view text, std::string& escaped) {
 
 void UndoBase64Escapes(std::string_view text, std::string& unescaped) {
   unescaped.resize(text.size());
-  char* out = unescaped.data();
+  unescaped.resize(UndoBase64Escapes(text, unescaped.data()));
+}
+
+std::size_t UndoBase64Escapes(std::string_view text, char* out) {
+  char* const start = out;
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
@@ -150,7 +154,7 @@ void UndoBase64Escapes(std::string_view text, std::string& unescaped) {
       p += 1;
     }
   }
-  unescaped.resize(static_cast<std::size_t>(out - unescaped.data()));
+  return static_cast<std::size_t>(out - start);
 }
 
 }  // namespace kestu_cipher::fast_text

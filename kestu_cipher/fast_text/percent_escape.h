@@ -16,5 +16,7 @@ void PercentEscape(std::string_view text, std::string& escaped);
 // Undoes the three escapes that the Encryption command puts into Base64
 // text (%2B, %2F, %3D, either case); any other "%" stays as it is.
 void UndoBase64Escapes(std::string_view text, std::string& unescaped);
+// The same into `out` (text.size() bytes writable there); returns the length.
+std::size_t UndoBase64Escapes(std::string_view text, char* out);
 
 }  // namespace kestu_cipher::fast_text
