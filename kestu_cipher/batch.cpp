@@ -213,52 +213,56 @@ class EncryptBatch {
   // the text is not the usual case.
   bool Gather(std::string_view text, Entry& entry) {
     if (HasZeroByte(text)) return false;
-    // The text as a script holds it (GBK) and, for the command form, as the
-    // cipher reads it (UTF-8): ASCII is the same in both.
-    std::string_view gbk = text;
-    std::string_view utf8 = text;
-    // The command form of UTF-8 whose characters all read back through GBK
-    // enciphers the text as it is.
-    const bool readsBack = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 &&
-                           form_ == KESTU_CIPHER_FORM_COMMAND && roundTrips_.Hold(text);
-    if (!readsBack && !IsAscii(text)) {
-      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8) {
-        if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk_) != fast_text::Conversion::kOk)
-          return false;
-        gbk = gbk_;
-        if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+    const std::size_t start = plain_.Size();
+    const bool utf8Key = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+      // The cipher reads the text as UTF-8 behind the byte-order mark. UTF-8
+      // whose characters all read back through GBK is enciphered as it is,
+      // and so is ASCII.
+      std::string_view utf8 = text;
+      if (!(utf8Key ? roundTrips_.Hold(text) : IsAscii(text))) {
+        if (utf8Key) {
           // GBK holds some characters twice over: the command form
           // enciphers what the script's GBK reads back as.
-          if (fast_text::GbkToUtf8(gbk, utf8_) != fast_text::Conversion::kOk) return false;
-          utf8 = utf8_;
+          if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk_) != fast_text::Conversion::kOk)
+            return false;
+          if (fast_text::GbkToUtf8(gbk_, utf8_) != fast_text::Conversion::kOk) return false;
+        } else if (fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) {
+          return false;
         }
-      } else {
-        if (fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) return false;
         utf8 = utf8_;
       }
-    }
-    const std::size_t start = plain_.size();
-    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
-      plain_ += kByteOrderMark;
-      plain_ += utf8;
+      plain_.Append(kByteOrderMark);
+      plain_.Append(utf8);
+    } else if (utf8Key) {
+      // The text as a script holds it, GBK, converted straight into the blocks.
+      std::size_t length = 0;
+      char* gbk = plain_.Room(text.size() + fast_text::kUtf8ToGbkSlack);
+      if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk, length) !=
+          fast_text::Conversion::kOk)
+        return false;
+      plain_.Keep(length);
     } else {
-      plain_ += gbk;
+      // GBK as it is, once it is known to be valid GBK.
+      if (!IsAscii(text) && fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) return false;
+      plain_.Append(text);
     }
-    const std::size_t pad = kBlock - (plain_.size() - start) % kBlock;
-    plain_.append(pad, static_cast<char>(pad));
+    const std::size_t pad = kBlock - (plain_.Size() - start) % kBlock;
+    std::memset(plain_.Room(pad), static_cast<int>(pad), pad);
+    plain_.Keep(pad);
     entry.firstBlock = start / kBlock;
-    entry.blocks = (plain_.size() - start) / kBlock;
+    entry.blocks = (plain_.Size() - start) / kBlock;
     return true;
   }
 
   void Run() {
-    const auto* bytes = reinterpret_cast<std::uint8_t*>(plain_.data());
-    bitslice::EncryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes), plain_.size() / kBlock);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(plain_.Data());
+    bitslice::EncryptBlocks(key_.Schedule(), bytes, bytes, plain_.Size() / kBlock);
   }
 
   // Base64 of the entry's blocks, escaped in the command form unless asked not to.
   void Finish(const Entry& entry, Sink& sink) {
-    const auto* blocks = reinterpret_cast<const unsigned char*>(plain_.data()) + entry.firstBlock * kBlock;
+    const auto* blocks = reinterpret_cast<const unsigned char*>(plain_.Data()) + entry.firstBlock * kBlock;
     const std::size_t n = entry.blocks * kBlock;
     const bool escape = form_ == KESTU_CIPHER_FORM_COMMAND && (flags_ & KESTU_CIPHER_FLAG_NO_ESCAPE) == 0;
     if (!escape) {
@@ -271,14 +275,14 @@ class EncryptBatch {
     sink.Append(escaped_);
   }
 
-  void Reserve(std::size_t bytes) { plain_.reserve(bytes); }
+  void Reserve(std::size_t bytes) { plain_.Room(bytes); }
 
  private:
   const Key& key_;
   kestu_cipher_form form_;
   kestu_cipher_flags flags_;
   const GbkRoundTrips& roundTrips_;
-  std::string plain_;  // every gathered text's padded blocks, enciphered in place
+  Buffer plain_;  // every gathered text's padded blocks, enciphered in place
   std::string gbk_, utf8_, base64_, escaped_;
 };
 
