@@ -11,6 +11,7 @@
 #include "host/trim_spaces.h"
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/fast_text/base64.h"
+#include "kestu_cipher/fast_text/bytes.h"
 #include "kestu_cipher/fast_text/charset.h"
 #include "kestu_cipher/fast_text/percent_escape.h"
 #include "kestu_cipher/fast_text/utf8.h"
@@ -70,13 +71,30 @@ class GbkRoundTrips {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-      if (*p < 0x80) {
+      // ASCII a block at a time, up to the next other byte.
+      if (static_cast<std::size_t>(end - p) >= fast_text::bytes::kBlock) {
+        const unsigned high = fast_text::bytes::HighBytes(reinterpret_cast<const char*>(p));
+        if (high == 0) {
+          p += fast_text::bytes::kBlock;
+          continue;
+        }
+        p += fast_text::bytes::TrailingZeros(high);
+      } else if (*p < 0x80) {
         ++p;
         continue;
       }
       char32_t c = 0;
-      const std::size_t length = fast_text::DecodeUtf8(p, static_cast<std::size_t>(end - p), c);
-      if (length == 0 || c > 0xFFFF || (bits_[c >> 6] >> (c & 63) & 1) == 0) return false;
+      std::size_t length = 3;
+      // Three bytes, most of Chinese: decoded here (surrogates have no bits).
+      if (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        c = static_cast<char32_t>(p[0] & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 |
+            (p[2] & 0x3F);
+        if (c < 0x800) return false;
+      } else {
+        length = fast_text::DecodeUtf8(p, static_cast<std::size_t>(end - p), c);
+        if (length == 0 || c > 0xFFFF) return false;
+      }
+      if ((bits_[c >> 6] >> (c & 63) & 1) == 0) return false;
       p += length;
     }
     return true;
@@ -269,10 +287,10 @@ class EncryptBatch {
       fast_text::Base64Encode(blocks, n, sink.Extend(fast_text::Base64Length(n)));
       return;
     }
-    base64_.resize(fast_text::Base64Length(n));
-    fast_text::Base64Encode(blocks, n, base64_.data());
-    fast_text::PercentEscape(base64_, escaped_);
-    sink.Append(escaped_);
+    char* base64 = base64_.Room(fast_text::Base64Length(n));
+    const std::string_view text(base64, fast_text::Base64Encode(blocks, n, base64));
+    char* escaped = escaped_.Room(3 * text.size() + fast_text::kPercentEscapeSlack);
+    sink.Append(std::string_view(escaped, fast_text::PercentEscape(text, escaped)));
   }
 
   void Reserve(std::size_t bytes) { plain_.Room(bytes); }
@@ -283,7 +301,8 @@ class EncryptBatch {
   kestu_cipher_flags flags_;
   const GbkRoundTrips& roundTrips_;
   Buffer plain_;  // every gathered text's padded blocks, enciphered in place
-  std::string gbk_, utf8_, base64_, escaped_;
+  std::string gbk_, utf8_;
+  Buffer base64_, escaped_;  // one text's at a time
 };
 
 // --- Decryption -------------------------------------------------------------

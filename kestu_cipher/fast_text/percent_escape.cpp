@@ -78,20 +78,16 @@ void PercentEscape(std::string_view text, std::string& escaped) {
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero != nullptr)
     text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
-  // Base64 grows by a few escapes: room for an eighth more at first, grown
-  // while a step may not fit (16 bytes, three each at most, a block copied
-  // past the last, and the fourth of the last entry).
-  constexpr std::size_t kStep = 16, kRoom = 4 * kStep + 1;
-  escaped.resize(text.size() + text.size() / 8 + kRoom);
-  char* out = escaped.data();
+  escaped.resize(3 * text.size() + kPercentEscapeSlack);
+  escaped.resize(PercentEscape(text, escaped.data()));
+}
+
+std::size_t PercentEscape(std::string_view text, char* out) {
+  constexpr std::size_t kStep = 16;
+  char* const start = out;
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    if (static_cast<std::size_t>(escaped.data() + escaped.size() - out) < kRoom) {
-      const std::size_t written = static_cast<std::size_t>(out - escaped.data());
-      escaped.resize(2 * escaped.size());
-      out = escaped.data() + written;
-    }
     const char* stepEnd = end - p >= static_cast<std::ptrdiff_t>(kStep) ? p + kStep : end;
 #if defined(__SSE2__)
     // The runs of letters and digits copied a block at a time, each byte
@@ -119,7 +115,7 @@ void PercentEscape(std::string_view text, std::string& escaped) {
       out += e.length;
     }
   }
-  escaped.resize(static_cast<std::size_t>(out - escaped.data()));
+  return static_cast<std::size_t>(out - start);
 }
 
 void UndoBase64Escapes(std::string_view text, std::string& unescaped) {
