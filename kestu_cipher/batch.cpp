@@ -316,7 +316,7 @@ class DecryptBatch {
     // decoder reads as any decoder does: the text its bytes encode to. It
     // is ASCII without zero bytes, which both encodings read as it is.
     std::string_view base64 = text;
-    if (form_ == KESTU_CIPHER_FORM_COMMAND && std::memchr(text.data(), '%', text.size()) != nullptr) {
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
       char* unescaped = unescaped_.Room(text.size());
       base64 = std::string_view(unescaped, fast_text::UndoBase64Escapes(text, unescaped));
     }
