@@ -1,7 +1,9 @@
 #include "kestu_cipher/batch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "host/trim_spaces.h"
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/fast_text/base64.h"
+#include "kestu_cipher/fast_text/bytes.h"
 #include "kestu_cipher/fast_text/charset.h"
 #include "kestu_cipher/fast_text/percent_escape.h"
 #include "kestu_cipher/fast_text/utf8.h"
@@ -68,13 +71,30 @@ class GbkRoundTrips {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-      if (*p < 0x80) {
+      // ASCII a block at a time, up to the next other byte.
+      if (static_cast<std::size_t>(end - p) >= fast_text::bytes::kBlock) {
+        const unsigned high = fast_text::bytes::HighBytes(reinterpret_cast<const char*>(p));
+        if (high == 0) {
+          p += fast_text::bytes::kBlock;
+          continue;
+        }
+        p += fast_text::bytes::TrailingZeros(high);
+      } else if (*p < 0x80) {
         ++p;
         continue;
       }
       char32_t c = 0;
-      const std::size_t length = fast_text::DecodeUtf8(p, static_cast<std::size_t>(end - p), c);
-      if (length == 0 || c > 0xFFFF || (bits_[c >> 6] >> (c & 63) & 1) == 0) return false;
+      std::size_t length = 3;
+      // Three bytes, most of Chinese: decoded here (surrogates have no bits).
+      if (end - p >= 3 && (p[0] & 0xF0) == 0xE0 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        c = static_cast<char32_t>(p[0] & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 |
+            (p[2] & 0x3F);
+        if (c < 0x800) return false;
+      } else {
+        length = fast_text::DecodeUtf8(p, static_cast<std::size_t>(end - p), c);
+        if (length == 0 || c > 0xFFFF) return false;
+      }
+      if ((bits_[c >> 6] >> (c & 63) & 1) == 0) return false;
       p += length;
     }
     return true;
@@ -114,6 +134,35 @@ std::string_view TrimUtf8Spaces(std::string_view text) {
 }
 
 bool HasZeroByte(std::string_view text) { return std::memchr(text.data(), 0, text.size()) != nullptr; }
+
+// Bytes appended through pointers: room is made first, then written and
+// kept, so nothing is zero-filled on the way.
+class Buffer {
+ public:
+  // Room for n more bytes past the end; where they go.
+  char* Room(std::size_t n) {
+    if (n > capacity_ - length_) {
+      const std::size_t capacity = std::max(length_ + n, 2 * capacity_);
+      auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+      if (length_ > 0) std::memcpy(grown.get(), data_.get(), length_);
+      data_ = std::move(grown);
+      capacity_ = capacity;
+    }
+    return data_.get() + length_;
+  }
+  void Keep(std::size_t n) { length_ += n; }
+  void Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    Keep(bytes.size());
+  }
+  char* Data() { return data_.get(); }
+  std::size_t Size() const { return length_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0, length_ = 0;
+};
 
 // One text of the batch: its gathered blocks, or the per-text path's outcome.
 struct Entry {
@@ -182,73 +231,78 @@ class EncryptBatch {
   // the text is not the usual case.
   bool Gather(std::string_view text, Entry& entry) {
     if (HasZeroByte(text)) return false;
-    // The text as a script holds it (GBK) and, for the command form, as the
-    // cipher reads it (UTF-8): ASCII is the same in both.
-    std::string_view gbk = text;
-    std::string_view utf8 = text;
-    // The command form of UTF-8 whose characters all read back through GBK
-    // enciphers the text as it is.
-    const bool readsBack = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 &&
-                           form_ == KESTU_CIPHER_FORM_COMMAND && roundTrips_.Hold(text);
-    if (!readsBack && !IsAscii(text)) {
-      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8) {
-        if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk_) != fast_text::Conversion::kOk)
-          return false;
-        gbk = gbk_;
-        if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+    const std::size_t start = plain_.Size();
+    const bool utf8Key = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+      // The cipher reads the text as UTF-8 behind the byte-order mark. UTF-8
+      // whose characters all read back through GBK is enciphered as it is,
+      // and so is ASCII.
+      std::string_view utf8 = text;
+      if (!(utf8Key ? roundTrips_.Hold(text) : IsAscii(text))) {
+        if (utf8Key) {
           // GBK holds some characters twice over: the command form
           // enciphers what the script's GBK reads back as.
-          if (fast_text::GbkToUtf8(gbk, utf8_) != fast_text::Conversion::kOk) return false;
-          utf8 = utf8_;
+          if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk_) != fast_text::Conversion::kOk)
+            return false;
+          if (fast_text::GbkToUtf8(gbk_, utf8_) != fast_text::Conversion::kOk) return false;
+        } else if (fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) {
+          return false;
         }
-      } else {
-        if (fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) return false;
         utf8 = utf8_;
       }
-    }
-    const std::size_t start = plain_.size();
-    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
-      plain_ += kByteOrderMark;
-      plain_ += utf8;
+      plain_.Append(kByteOrderMark);
+      plain_.Append(utf8);
+    } else if (utf8Key) {
+      // The text as a script holds it, GBK, converted straight into the blocks.
+      std::size_t length = 0;
+      char* gbk = plain_.Room(text.size() + fast_text::kUtf8ToGbkSlack);
+      if (fast_text::Utf8ToGbk(text, fast_text::Unmappable::kReject, gbk, length) !=
+          fast_text::Conversion::kOk)
+        return false;
+      plain_.Keep(length);
     } else {
-      plain_ += gbk;
+      // GBK as it is, once it is known to be valid GBK.
+      if (!IsAscii(text) && fast_text::GbkToUtf8(text, utf8_) != fast_text::Conversion::kOk) return false;
+      plain_.Append(text);
     }
-    const std::size_t pad = kBlock - (plain_.size() - start) % kBlock;
-    plain_.append(pad, static_cast<char>(pad));
+    const std::size_t pad = kBlock - (plain_.Size() - start) % kBlock;
+    std::memset(plain_.Room(pad), static_cast<int>(pad), pad);
+    plain_.Keep(pad);
     entry.firstBlock = start / kBlock;
-    entry.blocks = (plain_.size() - start) / kBlock;
+    entry.blocks = (plain_.Size() - start) / kBlock;
     return true;
   }
 
   void Run() {
-    const auto* bytes = reinterpret_cast<std::uint8_t*>(plain_.data());
-    bitslice::EncryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes), plain_.size() / kBlock);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(plain_.Data());
+    bitslice::EncryptBlocks(key_.Schedule(), bytes, bytes, plain_.Size() / kBlock);
   }
 
   // Base64 of the entry's blocks, escaped in the command form unless asked not to.
   void Finish(const Entry& entry, Sink& sink) {
-    const auto* blocks = reinterpret_cast<const unsigned char*>(plain_.data()) + entry.firstBlock * kBlock;
+    const auto* blocks = reinterpret_cast<const unsigned char*>(plain_.Data()) + entry.firstBlock * kBlock;
     const std::size_t n = entry.blocks * kBlock;
     const bool escape = form_ == KESTU_CIPHER_FORM_COMMAND && (flags_ & KESTU_CIPHER_FLAG_NO_ESCAPE) == 0;
     if (!escape) {
       fast_text::Base64Encode(blocks, n, sink.Extend(fast_text::Base64Length(n)));
       return;
     }
-    base64_.resize(fast_text::Base64Length(n));
-    fast_text::Base64Encode(blocks, n, base64_.data());
-    fast_text::PercentEscape(base64_, escaped_);
-    sink.Append(escaped_);
+    char* base64 = base64_.Room(fast_text::Base64Length(n));
+    const std::string_view text(base64, fast_text::Base64Encode(blocks, n, base64));
+    char* escaped = escaped_.Room(3 * text.size() + fast_text::kPercentEscapeSlack);
+    sink.Append(std::string_view(escaped, fast_text::PercentEscape(text, escaped)));
   }
 
-  void Reserve(std::size_t bytes) { plain_.reserve(bytes); }
+  void Reserve(std::size_t bytes) { plain_.Room(bytes); }
 
  private:
   const Key& key_;
   kestu_cipher_form form_;
   kestu_cipher_flags flags_;
   const GbkRoundTrips& roundTrips_;
-  std::string plain_;  // every gathered text's padded blocks, enciphered in place
-  std::string gbk_, utf8_, base64_, escaped_;
+  Buffer plain_;  // every gathered text's padded blocks, enciphered in place
+  std::string gbk_, utf8_;
+  Buffer base64_, escaped_;  // one text's at a time
 };
 
 // --- Decryption -------------------------------------------------------------
@@ -258,37 +312,32 @@ class DecryptBatch {
   DecryptBatch(const Key& key, kestu_cipher_form form) : key_(key), form_(form), roundTrips_(RoundTrips()) {}
 
   bool Gather(std::string_view text, Entry& entry) {
-    // Canonical Base64 is ASCII, which both encodings read as it is.
-    if (HasZeroByte(text) || !IsAscii(text)) return false;
-    std::string_view base64 = text;
-    if (form_ == KESTU_CIPHER_FORM_COMMAND && std::memchr(text.data(), '%', text.size()) != nullptr) {
-      fast_text::UndoBase64Escapes(text, unescaped_);
-      base64 = unescaped_;
-    }
     // Canonical Base64 of whole blocks, the text the plugin's lenient
-    // decoder reads as any decoder does: the text its bytes encode to.
-    fast_text::Base64Decode(base64, decoded_);
-    if (decoded_.empty() || decoded_.size() % kBlock != 0) return false;
-    reencoded_.resize(fast_text::Base64Length(decoded_.size()));
-    fast_text::Base64Encode(reinterpret_cast<const unsigned char*>(decoded_.data()), decoded_.size(),
-                            reencoded_.data());
-    if (reencoded_ != base64) return false;
-    entry.firstBlock = cipher_.size() / kBlock;
-    entry.blocks = decoded_.size() / kBlock;
-    cipher_ += decoded_;
+    // decoder reads as any decoder does: the text its bytes encode to. It
+    // is ASCII without zero bytes, which both encodings read as it is.
+    std::string_view base64 = text;
+    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
+      char* unescaped = unescaped_.Room(text.size());
+      base64 = std::string_view(unescaped, fast_text::UndoBase64Escapes(text, unescaped));
+    }
+    auto* out = reinterpret_cast<unsigned char*>(cipher_.Room(base64.size() / 4 * 3 + 8));
+    const std::size_t n = fast_text::Base64DecodeCanonical(base64, out);
+    if (n == fast_text::kNotCanonical || n == 0 || n % kBlock != 0) return false;
+    entry.firstBlock = cipher_.Size() / kBlock;
+    entry.blocks = n / kBlock;
+    cipher_.Keep(n);
     return true;
   }
 
   void Run() {
-    const auto* bytes = reinterpret_cast<std::uint8_t*>(cipher_.data());
-    bitslice::DecryptBlocks(key_.Schedule(), bytes, const_cast<std::uint8_t*>(bytes),
-                            cipher_.size() / kBlock);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(cipher_.Data());
+    bitslice::DecryptBlocks(key_.Schedule(), bytes, bytes, cipher_.Size() / kBlock);
   }
 
   // The entry's result from its deciphered blocks; false when it is not the
   // usual case (nothing written then).
   bool Finish(const Entry& entry, Sink& sink) {
-    std::string_view plain(cipher_.data() + entry.firstBlock * kBlock, entry.blocks * kBlock);
+    std::string_view plain(cipher_.Data() + entry.firstBlock * kBlock, entry.blocks * kBlock);
     // PKCS #5 padding, which both readings remove alike.
     const unsigned count = static_cast<unsigned char>(plain.back());
     if (count < 1 || count > kBlock) return false;
@@ -325,14 +374,15 @@ class DecryptBatch {
     return true;
   }
 
-  void Reserve(std::size_t bytes) { cipher_.reserve(bytes); }
+  void Reserve(std::size_t bytes) { cipher_.Room(bytes); }
 
  private:
   const Key& key_;
   kestu_cipher_form form_;
   const GbkRoundTrips& roundTrips_;
-  std::string cipher_;  // every gathered text's cipher blocks, deciphered in place
-  std::string unescaped_, decoded_, reencoded_, gbk_, trimmed_, utf8_;
+  Buffer cipher_;     // every gathered text's cipher blocks, deciphered in place
+  Buffer unescaped_;  // one text's Base64 at a time
+  std::string gbk_, trimmed_, utf8_;
 };
 
 void SetResult(kestu_cipher_result& r, const Outcome& outcome, std::size_t offset, std::size_t length) {
@@ -390,7 +440,7 @@ kestu_cipher_status RunBatch(const Key& key, Direction direction, kestu_cipher_f
     }
   } else {
     DecryptBatch batch(key, form);
-    batch.Reserve(inputBytes / 4 * 3);
+    batch.Reserve(inputBytes / 4 * 3 + 8);
     for (std::size_t i = 0; i < count; ++i) {
       entries[i].gathered = batch.Gather(TextOf(texts[i]), entries[i]);
       if (!entries[i].gathered) perText(i);

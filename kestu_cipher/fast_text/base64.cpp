@@ -172,6 +172,41 @@ void Base64Encode(std::string_view bytes, std::string& text) {
   Base64Encode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data());
 }
 
+std::size_t Base64DecodeCanonical(std::string_view text, unsigned char* out) {
+  const std::size_t n = text.size();
+  if (n % 4 != 0) return kNotCanonical;
+  if (n == 0) return 0;
+  const auto* c = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t pads = c[n - 1] != kPad ? 0 : c[n - 2] != kPad ? 1 : 2;
+  // The groups without "=": any byte outside the alphabet fails them.
+  const std::size_t whole = n / 4 - (pads != 0 ? 1 : 0);
+  std::size_t g = 0;
+  if (useAvx2.load(std::memory_order_relaxed)) g = base64_avx2::Decode(c, 4 * whole, out) / 4;
+  for (; g + 2 <= whole; g += 2) {
+    const std::uint32_t one = Group(c + 4 * g), two = Group(c + 4 * g + 4);
+    if ((one | two) & kOutside) return kNotCanonical;
+    std::memcpy(out + 3 * g, &one, 4);
+    std::memcpy(out + 3 * g + 3, &two, 4);
+  }
+  if (g < whole) {
+    const std::uint32_t one = Group(c + 4 * g);
+    if (one & kOutside) return kNotCanonical;
+    std::memcpy(out + 3 * g, &one, 4);
+  }
+  std::size_t length = 3 * whole;
+  if (pads == 0) return length;
+  // The last group: two or three characters whose bits past the bytes are zero.
+  const unsigned char* last = c + 4 * whole;
+  const int v1 = kValues[last[0]], v2 = kValues[last[1]];
+  if (v1 < 0 || v2 < 0) return kNotCanonical;
+  out[length++] = static_cast<unsigned char>(v1 << 2 | v2 >> 4);
+  if (pads == 2) return (v2 & 15) == 0 ? length : kNotCanonical;
+  const int v3 = kValues[last[2]];
+  if (v3 < 0 || (v3 & 3) != 0) return kNotCanonical;
+  out[length++] = static_cast<unsigned char>((v2 & 15) << 4 | v3 >> 2);
+  return length;
+}
+
 void Base64Decode(std::string_view text, std::string& bytes) {
   // The text is decoded as it is until a group holds a byte outside the
   // alphabet. Only then is the rest looked at for what the cleaning passes

@@ -24,6 +24,16 @@ void Base64Encode(std::string_view bytes, std::string& text);
 
 void Base64Decode(std::string_view text, std::string& bytes);
 
+// What Base64DecodeCanonical returns for a text Base64Encode never writes.
+inline constexpr std::size_t kNotCanonical = static_cast<std::size_t>(-1);
+
+// Decodes the text when it is exactly what Base64Encode writes for some
+// bytes (whole groups of the alphabet, "=" or "==" only at the end, the
+// unused bits of the last character zero): writes the bytes to `out`
+// (text.size() / 4 * 3 + 8 bytes writable there) and returns their length;
+// else kNotCanonical, with `out` written over.
+std::size_t Base64DecodeCanonical(std::string_view text, unsigned char* out);
+
 // The code paths. Calls take the widest the processor has unless tests or
 // benchmarks choose one (not while other threads code).
 enum class Base64Path { kTables, kAvx2 };

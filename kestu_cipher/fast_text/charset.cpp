@@ -123,18 +123,29 @@ Conversion GbkToUtf8(std::string_view gbk, std::string& utf8) {
 }
 
 Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& gbk) {
-  const std::size_t ascii = bytes::AsciiPrefix(utf8.data(), utf8.size());
-  if (ascii == utf8.size()) {
+  if (bytes::AsciiPrefix(utf8.data(), utf8.size()) == utf8.size()) {
     gbk.assign(utf8);
     return Conversion::kOk;
   }
-  const Tables* tables = charset_tables::Get();
-  if (tables == nullptr || utf8.size() > tables->maxInput) return Fail(gbk, Conversion::kNotCovered);
+  gbk.resize(utf8.size() + kUtf8ToGbkSlack);
+  std::size_t length = 0;
+  const Conversion status = Utf8ToGbk(utf8, unmappable, gbk.data(), length);
+  gbk.resize(length);
+  return status;
+}
 
-  // GBK never takes more bytes than UTF-8 for the same text, nor do the "?"s.
-  gbk.resize(utf8.size() + kSlack);
-  std::memcpy(gbk.data(), utf8.data(), ascii);
-  char* out = gbk.data() + ascii;
+Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, char* gbk, std::size_t& length) {
+  length = 0;
+  const std::size_t ascii = bytes::AsciiPrefix(utf8.data(), utf8.size());
+  if (ascii > 0) std::memcpy(gbk, utf8.data(), ascii);
+  if (ascii == utf8.size()) {
+    length = ascii;
+    return Conversion::kOk;
+  }
+  const Tables* tables = charset_tables::Get();
+  if (tables == nullptr || utf8.size() > tables->maxInput) return Conversion::kNotCovered;
+
+  char* out = gbk + ascii;
   const auto* in = reinterpret_cast<const unsigned char*>(utf8.data()) + ascii;
   const auto* end = reinterpret_cast<const unsigned char*>(utf8.data()) + utf8.size();
   const bool reject = unmappable == Unmappable::kReject;
@@ -147,25 +158,39 @@ Conversion Utf8ToGbk(std::string_view utf8, Unmappable unmappable, std::string& 
       }
       continue;
     }
+    // Runs of three-byte characters (most of Chinese text) without the
+    // general decoding: a well-formed one (not overlong, not a surrogate)
+    // whose entry converts as it is; anything else is left to the steps below.
+    while (end - in >= 3 && (in[0] & 0xF0) == 0xE0 && (in[1] & 0xC0) == 0x80 && (in[2] & 0xC0) == 0x80) {
+      const char32_t c = static_cast<char32_t>(in[0] & 0x0F) << 12 |
+                         static_cast<char32_t>(in[1] & 0x3F) << 6 | (in[2] & 0x3F);
+      const GbkForm& form = tables->bmp[c];
+      if (c < 0x800 || (c & 0xF800) == 0xD800 || form.length == kNotCovered || (reject && form.refused))
+        break;
+      std::memcpy(out, form.bytes, sizeof form.bytes);
+      out += form.length;
+      in += 3;
+    }
+    if (in == end || *in < 0x80) continue;
     char32_t codePoint;
-    const std::size_t length = DecodeUtf8(in, static_cast<std::size_t>(end - in), codePoint);
-    if (length == 0) return Fail(gbk, Conversion::kInvalid);
-    const GbkForm& form = length < 4 ? tables->bmp[codePoint]
+    const std::size_t sequence = DecodeUtf8(in, static_cast<std::size_t>(end - in), codePoint);
+    if (sequence == 0) return Conversion::kInvalid;
+    const GbkForm& form = sequence < 4 ? tables->bmp[codePoint]
                           : codePoint - Tables::kFirstTag < tables->tags.size()
                               ? tables->tags[codePoint - Tables::kFirstTag]
                               : tables->supplementary;
-    if (form.length == kNotCovered) return Fail(gbk, Conversion::kNotCovered);
-    in += length;
+    if (form.length == kNotCovered) return Conversion::kNotCovered;
+    in += sequence;
     if (reject && form.refused) {
       const bool restValid =
           !tables->utf8CheckedWholeFirst ||
           IsUtf8(std::string_view(reinterpret_cast<const char*>(in), static_cast<std::size_t>(end - in)));
-      return Fail(gbk, restValid ? Conversion::kUnmappable : Conversion::kInvalid);
+      return restValid ? Conversion::kUnmappable : Conversion::kInvalid;
     }
     std::memcpy(out, form.bytes, sizeof form.bytes);
     out += form.length;
   }
-  gbk.resize(static_cast<std::size_t>(out - gbk.data()));
+  length = static_cast<std::size_t>(out - gbk);
   return Conversion::kOk;
 }
 

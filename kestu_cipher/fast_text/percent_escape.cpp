@@ -42,20 +42,14 @@ constexpr std::array<Escaped, 256> MakeEscapes() {
 }
 constexpr std::array<Escaped, 256> kEscapes = MakeEscapes();
 
-constexpr int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The byte an escape at p ("%" and two more characters) stands for, when it
-// is one of the three the command writes; else 0.
+// is one of the three the command writes (%2B, %2F, %3D, either case); else
+// 0. A byte ORed with 0x20 is "b", "f" or "d" only for that letter in
+// either case.
 char Unescaped(const char* p) {
-  const int high = HexValue(p[1]), low = HexValue(p[2]);
-  if (high < 0 || low < 0) return 0;
-  const char byte = static_cast<char>(high * 16 + low);
-  return byte == '+' || byte == '/' || byte == '=' ? byte : 0;
+  const char second = static_cast<char>(p[2] | 0x20);
+  if (p[1] == '2') return second == 'b' ? '+' : second == 'f' ? '/' : 0;
+  return p[1] == '3' && second == 'd' ? '=' : 0;
 }
 
 #if defined(__SSE2__)
@@ -78,20 +72,16 @@ void PercentEscape(std::string_view text, std::string& escaped) {
   const void* zero = std::memchr(text.data(), '\0', text.size());
   if (zero != nullptr)
     text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
-  // Base64 grows by a few escapes: room for an eighth more at first, grown
-  // while a step may not fit (16 bytes, three each at most, a block copied
-  // past the last, and the fourth of the last entry).
-  constexpr std::size_t kStep = 16, kRoom = 4 * kStep + 1;
-  escaped.resize(text.size() + text.size() / 8 + kRoom);
-  char* out = escaped.data();
+  escaped.resize(3 * text.size() + kPercentEscapeSlack);
+  escaped.resize(PercentEscape(text, escaped.data()));
+}
+
+std::size_t PercentEscape(std::string_view text, char* out) {
+  constexpr std::size_t kStep = 16;
+  char* const start = out;
   const char* p = text.data();
   const char* const end = p + text.size();
   while (p < end) {
-    if (static_cast<std::size_t>(escaped.data() + escaped.size() - out) < kRoom) {
-      const std::size_t written = static_cast<std::size_t>(out - escaped.data());
-      escaped.resize(2 * escaped.size());
-      out = escaped.data() + written;
-    }
     const char* stepEnd = end - p >= static_cast<std::ptrdiff_t>(kStep) ? p + kStep : end;
 #if defined(__SSE2__)
     // The runs of letters and digits copied a block at a time, each byte
@@ -119,28 +109,48 @@ void PercentEscape(std::string_view text, std::string& escaped) {
       out += e.length;
     }
   }
-  escaped.resize(static_cast<std::size_t>(out - escaped.data()));
+  return static_cast<std::size_t>(out - start);
 }
 
 void UndoBase64Escapes(std::string_view text, std::string& unescaped) {
   unescaped.resize(text.size());
-  char* out = unescaped.data();
+  unescaped.resize(UndoBase64Escapes(text, unescaped.data()));
+}
+
+std::size_t UndoBase64Escapes(std::string_view text, char* out) {
+  char* const start = out;
   const char* p = text.data();
   const char* const end = p + text.size();
-  while (p < end) {
-    // Up to the next "%": a block at a time while one is left (the output
-    // never runs ahead of the input), then byte by byte.
-    if (static_cast<std::size_t>(end - p) >= bytes::kBlock) {
-      const unsigned signs = bytes::EqualBytes(p, '%');
-      bytes::CopyBlock(p, out);
-      const std::size_t run = signs == 0 ? bytes::kBlock : bytes::TrailingZeros(signs);
-      p += run;
-      out += run;
-      if (signs == 0) continue;
-    } else if (*p != '%') {
-      *out++ = *p++;
-      continue;
+  // The next "%" at or after p, or the end: blocks while a whole one is
+  // left, then the block that ends with the text (when it is that long),
+  // its bytes before p shifted out.
+  auto nextSign = [&]() -> const char* {
+    const char* q = p;
+    for (; end - q >= static_cast<std::ptrdiff_t>(bytes::kBlock); q += bytes::kBlock)
+      if (const unsigned signs = bytes::EqualBytes(q, '%'); signs != 0)
+        return q + bytes::TrailingZeros(signs);
+    if (q == end) return end;
+    if (text.size() >= bytes::kBlock) {
+      const char* last = end - bytes::kBlock;
+      const unsigned signs = bytes::EqualBytes(last, '%') >> (q - last);
+      return signs != 0 ? q + bytes::TrailingZeros(signs) : end;
     }
+    const void* sign = std::memchr(q, '%', static_cast<std::size_t>(end - q));
+    return sign != nullptr ? static_cast<const char*>(sign) : end;
+  };
+  while (p < end) {
+    // The run up to the sign: blocks while the input has a whole one (the
+    // output never runs ahead of the input), the rest byte by byte.
+    const char* sign = nextSign();
+    const std::size_t run = static_cast<std::size_t>(sign - p);
+    if (end - p >= static_cast<std::ptrdiff_t>(bytes::kBlock) && run <= bytes::kBlock) {
+      bytes::CopyBlock(p, out);
+    } else if (run > 0) {
+      std::memcpy(out, p, run);
+    }
+    p = sign;
+    out += run;
+    if (p == end) break;
     const char byte = end - p > 2 ? Unescaped(p) : 0;
     if (byte != 0) {
       *out++ = byte;
@@ -150,7 +160,7 @@ void UndoBase64Escapes(std::string_view text, std::string& unescaped) {
       p += 1;
     }
   }
-  unescaped.resize(static_cast<std::size_t>(out - unescaped.data()));
+  return static_cast<std::size_t>(out - start);
 }
 
 }  // namespace kestu_cipher::fast_text

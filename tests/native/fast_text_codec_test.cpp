@@ -60,6 +60,22 @@ std::string CoreDecode(std::string_view text) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// The bytes of canonical Base64, or a word for any other text: by the
+// decoder that stops at nothing, and by the cipher core's decoding with a
+// check that encoding the bytes gives the text back.
+std::string FastCanonical(std::string_view text) {
+  std::string bytes(text.size() / 4 * 3 + 8, '\x55');
+  const std::size_t length =
+      fast::Base64DecodeCanonical(text, reinterpret_cast<unsigned char*>(bytes.data()));
+  if (length == fast::kNotCanonical) return "not canonical";
+  bytes.resize(length);
+  return bytes;
+}
+std::string CoreCanonical(std::string_view text) {
+  const std::string bytes = CoreDecode(text);
+  return CoreEncode(bytes) == text ? bytes : "not canonical";
+}
+
 std::string FastEscape(std::string_view text) {
   std::string escaped = "stale";
   fast::PercentEscape(text, escaped);
@@ -192,6 +208,41 @@ TEST(FastBase64, DecodesWellFormedAndMangledTextsAsTheCipherCore) {
       for (const std::string& special : specials)
         decode.Check(clean.substr(0, 2000 + at) + special + clean.substr(2000 + at));
     decode.Check(RandomText(random, {"QUJD", "=", "QQ==", " ", "Zm9v", "\r\n", "Y", "\xD6\xD0"}, 5000));
+    EXPECT_TRUE(decode.Result());
+  });
+}
+
+TEST(FastBase64, DecodesCanonicalTextsOnlyAsTheCipherCoreDoes) {
+  OnEveryBase64Path([] {
+    Differential decode(FastCanonical, CoreCanonical);
+    // Values with the low bits that the last character must lack, "=", and
+    // bytes outside the alphabet.
+    CheckShortTexts(decode, std::string("ABEQR/=*\xFF\0", 10), 5);
+    std::mt19937 random(7311);
+    const std::string specials[] = {
+        "=", "==", "A", "B", "+", "/", " ", "\r\n", "*", "\x80", std::string(1, '\0')};
+    for (int trial = 0; trial < 20000; ++trial) {
+      std::string text = FastEncode(RandomBytes(random, random() % 120));
+      decode.Check(text);
+      if (text.empty()) continue;
+      // One character replaced or one piece inserted anywhere, the end included.
+      const std::size_t at = random() % text.size();
+      const std::string& special = specials[random() % std::size(specials)];
+      if (random() % 2 == 0)
+        text.replace(at, 1, special);
+      else
+        text.insert(at, special);
+      decode.Check(text);
+      decode.Check(text.substr(0, at));
+    }
+    // Long texts: an outside byte at every distance from a block of 32.
+    const std::string clean = FastEncode(RandomBytes(random, 3001));
+    decode.Check(clean);
+    for (std::size_t at = 0; at < 64; ++at) {
+      std::string text = clean;
+      text[2000 + at] = '*';
+      decode.Check(text);
+    }
     EXPECT_TRUE(decode.Result());
   });
 }
