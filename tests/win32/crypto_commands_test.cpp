@@ -10,6 +10,7 @@
 #include "tests/support/escaped_base64.h"
 #include "tests/win32/charset_converter_recorder.h"
 #include "tests/win32/code_pages.h"
+#include "tests/win32/crypto_commands_fixture.h"
 #include "tests/win32/plugin_call.h"
 
 namespace {
@@ -33,35 +34,11 @@ std::size_t CipherTextLength(std::size_t plainBytes) {
   return 4 * ((cipherBytes + 2) / 3);
 }
 
-class CryptoCommands : public testing::Test {
+class CryptoCommands : public CryptoCommandsFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(plugin_.Loaded());
-    encryption_ = plugin_.Record(plugin_under_test::kEncryptionIndex);
-    decryption_ = plugin_.Record(plugin_under_test::kDecryptionIndex);
-    ASSERT_TRUE(encryption_ && decryption_);
-  }
-
-  // A command called with a null or given parameter text.
-  static CallResult Call(const CommandRecord* command, const char* parameterText) {
-    return plugin_under_test::Call(command->handler, parameterText);
-  }
-  static CallResult Call(const CommandRecord* command, const std::string& parameterText) {
-    return plugin_under_test::Call(command->handler, parameterText);
-  }
-  CallResult Encrypt(const std::string& parameters) { return Call(encryption_, parameters); }
-  CallResult Decrypt(const std::string& parameters) { return Call(decryption_, parameters); }
-  // The text cipher on exactly these bytes, through the plugin's own export.
-  std::string DirectEncrypt(const std::string& text, const std::string& key) {
-    return plugin_under_test::DirectEncrypt(plugin_, text, key);
-  }
   std::string EncryptedText(const std::string& text, const std::string& key) {
     return Unescape(Encrypt(text + "," + key).delivered);
   }
-
-  Plugin plugin_;
-  const CommandRecord* encryption_ = nullptr;
-  const CommandRecord* decryption_ = nullptr;
 };
 
 void ExpectPlainDelivery(const CallResult& call) {

@@ -10,6 +10,7 @@
 
 #include "host/messages.h"
 #include "tests/support/escaped_base64.h"
+#include "tests/win32/crypto_commands_fixture.h"
 #include "tests/win32/plugin_call.h"
 
 namespace {
@@ -22,28 +23,7 @@ using plugin_under_test::Plugin;
 const std::string kNihao = "\xC4\xE3\xBA\xC3";
 const std::string kChineseKey = "\xD6\xD0\xCE\xC4\xC3\xDC\xD4\xBF";
 
-class LostText : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(plugin_.Loaded());
-    encryption_ = plugin_.Record(plugin_under_test::kEncryptionIndex);
-    decryption_ = plugin_.Record(plugin_under_test::kDecryptionIndex);
-    ASSERT_TRUE(encryption_ && decryption_);
-  }
-  CallResult Encrypt(const std::string& parameters) {
-    return plugin_under_test::Call(encryption_->handler, parameters);
-  }
-  CallResult Decrypt(const std::string& parameters) {
-    return plugin_under_test::Call(decryption_->handler, parameters);
-  }
-  std::string DirectEncrypt(const std::string& text, const std::string& key) {
-    return plugin_under_test::DirectEncrypt(plugin_, text, key);
-  }
-
-  Plugin plugin_;
-  const CommandRecord* encryption_ = nullptr;
-  const CommandRecord* decryption_ = nullptr;
-};
+using LostText = CryptoCommandsFixture;
 
 // The empty text and its NUL, 0 returned, nothing else written or shown.
 void ExpectFailureReported(const CallResult& call) {
