@@ -11,28 +11,11 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from oracle import unescape  # noqa: E402
+from vector_file import read_vectors  # noqa: E402
 
 TOOL = VECTORS = None
-
-
-def read_vectors(path):
-    """The rows as dicts, hex columns turned into bytes."""
-    rows, columns = [], None
-    with open(path, encoding="utf-8") as lines:
-        for line in lines:
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split("\t")
-            if columns is None:
-                columns = fields
-                continue
-            row = dict(zip(columns, fields))
-            for name in ("text_gbk", "key_gbk", "decryption_gbk"):
-                row[name] = bytes.fromhex(row[name])
-            rows.append(row)
-    return rows
 
 
 def tool(*args, stdin=b""):

@@ -30,25 +30,15 @@ VECTORS = [
 
 def shared_vectors():
     """The rows of the tree's shared vector file (tests/data/vectors.tsv, or
-    $KESTU_CIPHER_VECTORS), hex columns as bytes; none outside the tree."""
-    path = os.environ.get("KESTU_CIPHER_VECTORS",
-                          os.path.join(PACKAGE_ROOT, "..", "..", "tests", "data", "vectors.tsv"))
+    $KESTU_CIPHER_VECTORS); none outside the tree."""
+    tree = os.path.join(PACKAGE_ROOT, "..", "..")
+    path = os.environ.get("KESTU_CIPHER_VECTORS", os.path.join(tree, "tests", "data", "vectors.tsv"))
     if "KESTU_CIPHER_VECTORS" not in os.environ and not os.path.exists(path):
         return []
-    rows, columns = [], None
-    with open(path, encoding="utf-8") as lines:
-        for line in lines:
-            line = line.rstrip("\n")
-            if not line or line.startswith("#"):
-                continue
-            fields = line.split("\t")
-            if columns is None:
-                columns = fields
-                continue
-            row = dict(zip(columns, fields))
-            for name in ("text_gbk", "key_gbk", "decryption_gbk"):
-                row[name] = bytes.fromhex(row[name])
-            rows.append(row)
+    sys.path.insert(0, os.path.join(tree, "tests", "support"))
+    from vector_file import read_vectors
+
+    rows = read_vectors(path)
     assert rows, "no vectors in " + path
     return rows
 
