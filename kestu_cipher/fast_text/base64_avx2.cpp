@@ -121,7 +121,8 @@ constexpr std::array<Spread, 256> MakeSpreads() {
 }
 constexpr std::array<Spread, 256> kSpreads = MakeSpreads();
 
-__attribute__((target("avx2"))) std::size_t EncodeEscaped(const unsigned char* in, std::size_t n, char** out) {
+__attribute__((target("avx2"))) std::size_t EncodeEscaped(const unsigned char* in, std::size_t n,
+                                                          char** out) {
   std::size_t i = 0;
   char* o = *out;
   for (; i + 32 <= n; i += 24) {
@@ -172,8 +173,8 @@ __attribute__((target("avx2"))) std::size_t EncodeEscaped(const unsigned char* i
       __m128i spreadOut =
           _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(spread.order)));
       // '+' + 23 is 'B' and '/' + 23 is 'F'.
-      const __m128i sign =
-          _mm_or_si128(_mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('+')), _mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('/')));
+      const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('+')),
+                                        _mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('/')));
       spreadOut = _mm_add_epi8(spreadOut, _mm_and_si128(sign, _mm_set1_epi8(23)));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spreadOut);
       o += spread.length;
