@@ -77,7 +77,8 @@ class GbkRoundTrips {
         const unsigned high = fast_text::bytes::HighBytes(reinterpret_cast<const char*>(p));
         const unsigned zeros = fast_text::bytes::EqualBytes(reinterpret_cast<const char*>(p), '\0');
         // A zero byte before the first byte of 0x80 up (or in a block without one).
-        if (zeros != 0 && (high == 0 || fast_text::bytes::TrailingZeros(zeros) < fast_text::bytes::TrailingZeros(high)))
+        if (zeros != 0 &&
+            (high == 0 || fast_text::bytes::TrailingZeros(zeros) < fast_text::bytes::TrailingZeros(high)))
           return false;
         if (high == 0) {
           p += fast_text::bytes::kBlock;
@@ -362,18 +363,22 @@ class DecryptBatch {
     for (std::size_t i = plain.size() - count; i < plain.size(); ++i)
       if (static_cast<unsigned char>(plain[i]) != count) return false;
     plain.remove_suffix(count);
+    const bool command = form_ == KESTU_CIPHER_FORM_COMMAND;
+    // UTF-8 (command form), behind the byte-order mark or not; text that the
+    // round trip holds (no zero byte in it) comes back as it is, trimmed.
+    std::string_view utf8 = plain;
+    if (command && utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      utf8.remove_prefix(kByteOrderMark.size());
+    if (command && key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && roundTrips_.Hold(utf8)) {
+      sink.Append(TrimUtf8Spaces(utf8));
+      return true;
+    }
     // The deciphered text would end at a zero byte.
     if (HasZeroByte(plain)) return false;
     std::string_view gbk = plain;
-    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
-      // UTF-8, behind the byte-order mark or not, into GBK with "?" for what
-      // GBK lacks, trimmed of spaces at both ends.
-      if (plain.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        plain.remove_prefix(kByteOrderMark.size());
-      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && roundTrips_.Hold(plain)) {
-        sink.Append(TrimUtf8Spaces(plain));
-        return true;
-      }
+    if (command) {
+      // Into GBK with "?" for what GBK lacks, trimmed of spaces at both ends.
+      plain = utf8;
       if (IsAscii(plain)) {
         gbk_.assign(plain);
       } else if (fast_text::Utf8ToGbk(plain, fast_text::Unmappable::kQuestionMark, gbk_) !=

@@ -54,8 +54,8 @@ std::string CoreEncode(std::string_view bytes) { return Base64Encode(ByteArray(b
 // Base64 escaped in one pass, written into exactly the room it asks for.
 std::string FastEncodeEscaped(std::string_view bytes) {
   auto room = std::make_unique<char[]>(fast::Base64EscapedRoom(bytes.size()));
-  const std::size_t length =
-      fast::Base64EncodeEscaped(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), room.get());
+  const std::size_t length = fast::Base64EncodeEscaped(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                       bytes.size(), room.get());
   return std::string(room.get(), length);
 }
 std::string CoreEncodeEscaped(std::string_view bytes) { return PercentEscape(CoreEncode(bytes)); }
@@ -299,6 +299,11 @@ TEST(FastPercentEscape, UndoesTheBase64EscapesAsTheLibrary) {
         random, {"%", "%2", "%2B", "%2b", "%2F", "%3D", "%3d", "%41", "%%", "A", "+", "3D"}, random() % 30));
     unescape.Check(FastEscape(FastEncode(RandomBytes(random, random() % 200))));
   }
+  // A sign, whole or cut, at every distance from a block's start and from the end.
+  for (std::size_t before = 0; before < 40; ++before)
+    for (std::size_t after = 0; after < 20; ++after)
+      for (std::string_view sign : {"%2B", "%2f", "%3D", "%2", "%", "%%3D", "%41"})
+        unescape.Check(std::string(before, 'A') + std::string(sign) + std::string(after, 'z'));
   EXPECT_TRUE(unescape.Result());
 }
 
