@@ -66,7 +66,8 @@ class GbkRoundTrips {
     }
   }
 
-  // Whether the text is well-formed UTF-8 of ASCII and such code points only.
+  // Whether the text is well-formed UTF-8 of ASCII and such code points
+  // only, without a zero byte.
   bool Hold(std::string_view text) const {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
@@ -74,12 +75,18 @@ class GbkRoundTrips {
       // ASCII a block at a time, up to the next other byte.
       if (static_cast<std::size_t>(end - p) >= fast_text::bytes::kBlock) {
         const unsigned high = fast_text::bytes::HighBytes(reinterpret_cast<const char*>(p));
+        const unsigned zeros = fast_text::bytes::EqualBytes(reinterpret_cast<const char*>(p), '\0');
+        // A zero byte before the first byte of 0x80 up (or in a block without one).
+        if (zeros != 0 &&
+            (high == 0 || fast_text::bytes::TrailingZeros(zeros) < fast_text::bytes::TrailingZeros(high)))
+          return false;
         if (high == 0) {
           p += fast_text::bytes::kBlock;
           continue;
         }
         p += fast_text::bytes::TrailingZeros(high);
       } else if (*p < 0x80) {
+        if (*p == 0) return false;
         ++p;
         continue;
       }
@@ -178,7 +185,12 @@ struct Entry {
 // untouched when the results do not fit.
 class Sink {
  public:
-  Sink(char* out, bool direct) : out_(out), direct_(direct) {}
+  Sink(char* out, std::size_t capacity, bool direct) : out_(out), capacity_(capacity), direct_(direct) {}
+
+  // Where n bytes can be written in place past the results so far, or null
+  // when they cannot; Keep then takes what was written.
+  char* Room(std::size_t n) { return direct_ && capacity_ - length_ >= n ? out_ + length_ : nullptr; }
+  void Keep(std::size_t n) { length_ += n; }
 
   // Room for n more bytes of the current result.
   char* Extend(std::size_t n) {
@@ -201,6 +213,7 @@ class Sink {
 
  private:
   char* out_;
+  std::size_t capacity_;
   bool direct_;
   std::size_t length_ = 0;
   std::string gathered_;
@@ -230,15 +243,17 @@ class EncryptBatch {
   // The bytes the cipher runs on, padded, appended to the buffer; false when
   // the text is not the usual case.
   bool Gather(std::string_view text, Entry& entry) {
-    if (HasZeroByte(text)) return false;
     const std::size_t start = plain_.Size();
     const bool utf8Key = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
+    // The round-trip check finds zero bytes on its way.
+    const bool held = form_ == KESTU_CIPHER_FORM_COMMAND && utf8Key && roundTrips_.Hold(text);
+    if (!held && HasZeroByte(text)) return false;
     if (form_ == KESTU_CIPHER_FORM_COMMAND) {
       // The cipher reads the text as UTF-8 behind the byte-order mark. UTF-8
       // whose characters all read back through GBK is enciphered as it is,
       // and so is ASCII.
       std::string_view utf8 = text;
-      if (!(utf8Key ? roundTrips_.Hold(text) : IsAscii(text))) {
+      if (!(utf8Key ? held : IsAscii(text))) {
         if (utf8Key) {
           // GBK holds some characters twice over: the command form
           // enciphers what the script's GBK reads back as.
@@ -287,10 +302,14 @@ class EncryptBatch {
       fast_text::Base64Encode(blocks, n, sink.Extend(fast_text::Base64Length(n)));
       return;
     }
-    char* base64 = base64_.Room(fast_text::Base64Length(n));
-    const std::string_view text(base64, fast_text::Base64Encode(blocks, n, base64));
-    char* escaped = escaped_.Room(3 * text.size() + fast_text::kPercentEscapeSlack);
-    sink.Append(std::string_view(escaped, fast_text::PercentEscape(text, escaped)));
+    // Straight into the caller's buffer while the encoder's room fits there.
+    const std::size_t room = fast_text::Base64EscapedRoom(n);
+    if (char* at = sink.Room(room)) {
+      sink.Keep(fast_text::Base64EncodeEscaped(blocks, n, at));
+      return;
+    }
+    char* escaped = escaped_.Room(room);
+    sink.Append(std::string_view(escaped, fast_text::Base64EncodeEscaped(blocks, n, escaped)));
   }
 
   void Reserve(std::size_t bytes) { plain_.Room(bytes); }
@@ -302,7 +321,7 @@ class EncryptBatch {
   const GbkRoundTrips& roundTrips_;
   Buffer plain_;  // every gathered text's padded blocks, enciphered in place
   std::string gbk_, utf8_;
-  Buffer base64_, escaped_;  // one text's at a time
+  Buffer escaped_;  // one text's at a time
 };
 
 // --- Decryption -------------------------------------------------------------
@@ -344,18 +363,22 @@ class DecryptBatch {
     for (std::size_t i = plain.size() - count; i < plain.size(); ++i)
       if (static_cast<unsigned char>(plain[i]) != count) return false;
     plain.remove_suffix(count);
+    const bool command = form_ == KESTU_CIPHER_FORM_COMMAND;
+    // UTF-8 (command form), behind the byte-order mark or not; text that the
+    // round trip holds (no zero byte in it) comes back as it is, trimmed.
+    std::string_view utf8 = plain;
+    if (command && utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+      utf8.remove_prefix(kByteOrderMark.size());
+    if (command && key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && roundTrips_.Hold(utf8)) {
+      sink.Append(TrimUtf8Spaces(utf8));
+      return true;
+    }
     // The deciphered text would end at a zero byte.
     if (HasZeroByte(plain)) return false;
     std::string_view gbk = plain;
-    if (form_ == KESTU_CIPHER_FORM_COMMAND) {
-      // UTF-8, behind the byte-order mark or not, into GBK with "?" for what
-      // GBK lacks, trimmed of spaces at both ends.
-      if (plain.substr(0, kByteOrderMark.size()) == kByteOrderMark)
-        plain.remove_prefix(kByteOrderMark.size());
-      if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && roundTrips_.Hold(plain)) {
-        sink.Append(TrimUtf8Spaces(plain));
-        return true;
-      }
+    if (command) {
+      // Into GBK with "?" for what GBK lacks, trimmed of spaces at both ends.
+      plain = utf8;
       if (IsAscii(plain)) {
         gbk_.assign(plain);
       } else if (fast_text::Utf8ToGbk(plain, fast_text::Unmappable::kQuestionMark, gbk_) !=
@@ -402,7 +425,7 @@ kestu_cipher_status RunBatch(const Key& key, Direction direction, kestu_cipher_f
                              kestu_cipher_flags flags, const kestu_cipher_span* texts, std::size_t count,
                              char* out, std::size_t outCapacity, std::size_t* outLength,
                              kestu_cipher_result* results) {
-  Sink sink(out, BatchBound(direction, form, key.Encoding(), texts, count) <= outCapacity);
+  Sink sink(out, outCapacity, BatchBound(direction, form, key.Encoding(), texts, count) <= outCapacity);
   std::vector<Entry> entries(count);
   std::size_t inputBytes = 0;
   for (std::size_t i = 0; i < count; ++i) inputBytes += texts[i].length;

@@ -14,6 +14,7 @@
 
 #include "kestu_cipher/fast_text/base64_avx2.h"
 #include "kestu_cipher/fast_text/bytes.h"
+#include "kestu_cipher/fast_text/percent_escape.h"
 
 namespace kestu_cipher::fast_text {
 
@@ -163,6 +164,21 @@ std::size_t Base64Encode(const unsigned char* in, std::size_t n, char* out) {
     out[2] = i + 1 < n ? kAlphabet[(b2 & 15) << 2] : kPad;
     out[3] = kPad;
     out += 4;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Base64EncodeEscaped(const unsigned char* in, std::size_t n, char* out) {
+  char* const start = out;
+  std::size_t i = 0;
+  if (useAvx2.load(std::memory_order_relaxed)) i = base64_avx2::EncodeEscaped(in, n, &out);
+  // The rest a piece at a time through a small buffer: Base64, then escaped.
+  constexpr std::size_t kPiece = 48;
+  char text[Base64Length(kPiece)];
+  while (i < n) {
+    const std::size_t piece = std::min(kPiece, n - i);
+    out += PercentEscape(std::string_view(text, Base64Encode(in + i, piece, text)), out);
+    i += piece;
   }
   return static_cast<std::size_t>(out - start);
 }

@@ -22,6 +22,12 @@ constexpr std::size_t Base64Length(std::size_t n) { return (n + 2) / 3 * 4; }
 std::size_t Base64Encode(const unsigned char* in, std::size_t n, char* out);
 void Base64Encode(std::string_view bytes, std::string& text);
 
+// What Base64Encode and then PercentEscape write ("+", "/" and "=" as
+// %2B, %2F and %3D), in one pass: into `out`, with room there for
+// Base64EscapedRoom(n) bytes; returns the escaped length.
+constexpr std::size_t Base64EscapedRoom(std::size_t n) { return 3 * Base64Length(n) + 96; }
+std::size_t Base64EncodeEscaped(const unsigned char* in, std::size_t n, char* out);
+
 void Base64Decode(std::string_view text, std::string& bytes);
 
 // What Base64DecodeCanonical returns for a text Base64Encode never writes.

@@ -13,6 +13,8 @@
 // bytes of each group in order.
 #include "kestu_cipher/fast_text/base64_avx2.h"
 
+#include <array>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #define KESTU_FAST_TEXT_AVX2 1
@@ -88,6 +90,100 @@ __attribute__((target("avx2"))) std::size_t Encode(const unsigned char* in, std:
   return i;
 }
 
+// For each set of signs among eight characters (bit k for character k),
+// the shuffle that spreads them into their escaped form, and its length;
+// length 0 for more than four signs, which do not fit 16 bytes.
+struct alignas(16) Spread {
+  char order[16];
+  unsigned length;
+};
+constexpr std::array<Spread, 256> MakeSpreads() {
+  std::array<Spread, 256> spreads{};
+  for (unsigned signs = 0; signs < 256; ++signs) {
+    Spread& spread = spreads[signs];
+    unsigned length = 0;
+    for (int k = 0; k < 8; ++k) {
+      if ((signs >> k & 1) == 0) {
+        if (length < 16) spread.order[length] = static_cast<char>(k);
+        ++length;
+        continue;
+      }
+      const char escape[3] = {8, 9, static_cast<char>(k)};
+      for (char index : escape) {
+        if (length < 16) spread.order[length] = index;
+        ++length;
+      }
+    }
+    for (unsigned j = length; j < 16; ++j) spread.order[j] = -1;
+    spread.length = length <= 16 ? length : 0;
+  }
+  return spreads;
+}
+constexpr std::array<Spread, 256> kSpreads = MakeSpreads();
+
+__attribute__((target("avx2"))) std::size_t EncodeEscaped(const unsigned char* in, std::size_t n,
+                                                          char** out) {
+  std::size_t i = 0;
+  char* o = *out;
+  for (; i + 32 <= n; i += 24) {
+    const __m256i bytes = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 12)), 1);
+    const __m256i values = SixBitValues(SpreadGroups(bytes));
+    const __m256i block = Characters(values);
+    // '+' and '/' are the values 62 and 63.
+    unsigned escapes =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(values, _mm256_set1_epi8(61))));
+    if (escapes == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), block);
+      o += 32;
+      continue;
+    }
+    // Eight characters at a time, spread by a byte shuffle chosen by their
+    // signs ("%" and "2" taken from bytes 8 and 9, each sign kept as the
+    // escape's last byte, then turned into its letter).
+    const __m128i halves[2] = {_mm256_castsi256_si128(block), _mm256_extracti128_si256(block, 1)};
+    for (int u = 0; u < 4; ++u) {
+      const unsigned signs = escapes >> (8 * u) & 0xFF;
+      __m128i eight = halves[u >> 1];
+      if (u & 1) eight = _mm_srli_si128(eight, 8);
+      if (signs == 0) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), eight);
+        o += 8;
+        continue;
+      }
+      const Spread& spread = kSpreads[signs];
+      if (spread.length == 0) {
+        // More than four signs among eight: byte by byte.
+        alignas(16) char chars[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(chars), eight);
+        for (int k = 0; k < 8; ++k) {
+          if (signs >> k & 1) {
+            o[0] = '%';
+            o[1] = '2';
+            o[2] = chars[k] == '+' ? 'B' : 'F';
+            o += 3;
+          } else {
+            *o++ = chars[k];
+          }
+        }
+        continue;
+      }
+      const __m128i source = _mm_unpacklo_epi64(eight, _mm_set1_epi16(static_cast<short>('2' << 8 | '%')));
+      __m128i spreadOut =
+          _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(spread.order)));
+      // '+' + 23 is 'B' and '/' + 23 is 'F'.
+      const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('+')),
+                                        _mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('/')));
+      spreadOut = _mm_add_epi8(spreadOut, _mm_and_si128(sign, _mm_set1_epi8(23)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spreadOut);
+      o += spread.length;
+    }
+  }
+  *out = o;
+  return i;
+}
+
 __attribute__((target("avx2"))) std::size_t Decode(const unsigned char* in, std::size_t n,
                                                    unsigned char* out) {
   std::size_t i = 0;
@@ -126,6 +222,7 @@ __attribute__((target("avx2"))) std::size_t Decode(const unsigned char* in, std:
 
 bool Supported() { return false; }
 std::size_t Encode(const unsigned char*, std::size_t, char*) { return 0; }
+std::size_t EncodeEscaped(const unsigned char*, std::size_t, char**) { return 0; }
 std::size_t Decode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
 
 #endif

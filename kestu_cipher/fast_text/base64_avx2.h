@@ -13,6 +13,10 @@ bool Supported();
 // at `in`; returns the bytes taken (the characters written are 4/3 of it).
 std::size_t Encode(const unsigned char* in, std::size_t n, char* out);
 
+// The same with '+' and '/' written as %2B and %2F, from *out on (three
+// times the characters and 32 more writable there); moves *out past them.
+std::size_t EncodeEscaped(const unsigned char* in, std::size_t n, char** out);
+
 // Decodes 32 alphabet characters at a time into 24 bytes (32 writable at
 // `out`), up to the first block of 32 that holds any other byte; returns
 // the characters taken.

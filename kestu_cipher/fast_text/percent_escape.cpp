@@ -121,44 +121,32 @@ std::size_t UndoBase64Escapes(std::string_view text, char* out) {
   char* const start = out;
   const char* p = text.data();
   const char* const end = p + text.size();
-  // The next "%" at or after p, or the end: blocks while a whole one is
-  // left, then the block that ends with the text (when it is that long),
-  // its bytes before p shifted out.
-  auto nextSign = [&]() -> const char* {
-    const char* q = p;
-    for (; end - q >= static_cast<std::ptrdiff_t>(bytes::kBlock); q += bytes::kBlock)
-      if (const unsigned signs = bytes::EqualBytes(q, '%'); signs != 0)
-        return q + bytes::TrailingZeros(signs);
-    if (q == end) return end;
-    if (text.size() >= bytes::kBlock) {
-      const char* last = end - bytes::kBlock;
-      const unsigned signs = bytes::EqualBytes(last, '%') >> (q - last);
-      return signs != 0 ? q + bytes::TrailingZeros(signs) : end;
-    }
-    const void* sign = std::memchr(q, '%', static_cast<std::size_t>(end - q));
-    return sign != nullptr ? static_cast<const char*>(sign) : end;
-  };
-  while (p < end) {
-    // The run up to the sign: blocks while the input has a whole one (the
-    // output never runs ahead of the input), the rest byte by byte.
-    const char* sign = nextSign();
-    const std::size_t run = static_cast<std::size_t>(sign - p);
-    if (end - p >= static_cast<std::ptrdiff_t>(bytes::kBlock) && run <= bytes::kBlock) {
-      bytes::CopyBlock(p, out);
-    } else if (run > 0) {
-      std::memcpy(out, p, run);
-    }
-    p = sign;
-    out += run;
-    if (p == end) break;
+  // The sign at p: its byte and the input it takes.
+  auto undo = [&] {
     const char byte = end - p > 2 ? Unescaped(p) : 0;
-    if (byte != 0) {
-      *out++ = byte;
-      p += 3;
-    } else {
-      *out++ = '%';
-      p += 1;
+    *out++ = byte != 0 ? byte : '%';
+    p += byte != 0 ? 3 : 1;
+  };
+  // A block at a time while a whole one is left: copied whole and kept up
+  // to its first sign (the output never runs ahead of the input).
+  while (end - p >= static_cast<std::ptrdiff_t>(bytes::kBlock)) {
+    const unsigned signs = bytes::EqualBytes(p, '%');
+    bytes::CopyBlock(p, out);
+    if (signs == 0) {
+      p += bytes::kBlock;
+      out += bytes::kBlock;
+      continue;
     }
+    const unsigned at = bytes::TrailingZeros(signs);
+    p += at;
+    out += at;
+    undo();
+  }
+  while (p < end) {
+    if (*p != '%')
+      *out++ = *p++;
+    else
+      undo();
   }
   return static_cast<std::size_t>(out - start);
 }

@@ -59,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(ours == std::string(decoded.begin(), decoded.end()));
     fast::Base64Encode(text, ours);
     Require(ours == encoded);
+    ours.resize(fast::Base64EscapedRoom(text.size()));
+    ours.resize(fast::Base64EncodeEscaped(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                          ours.data()));
+    Require(ours == PercentEscape(encoded));
   }
 
   fast::PercentEscape(text, ours);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -49,6 +50,15 @@ std::string FastEncode(std::string_view bytes) {
   return text;
 }
 std::string CoreEncode(std::string_view bytes) { return Base64Encode(ByteArray(bytes.begin(), bytes.end())); }
+
+// Base64 escaped in one pass, written into exactly the room it asks for.
+std::string FastEncodeEscaped(std::string_view bytes) {
+  auto room = std::make_unique<char[]>(fast::Base64EscapedRoom(bytes.size()));
+  const std::size_t length = fast::Base64EncodeEscaped(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                       bytes.size(), room.get());
+  return std::string(room.get(), length);
+}
+std::string CoreEncodeEscaped(std::string_view bytes) { return PercentEscape(CoreEncode(bytes)); }
 
 std::string FastDecode(std::string_view text) {
   std::string bytes = "stale";
@@ -153,6 +163,26 @@ TEST(FastBase64, EncodesAsTheCipherCore) {
     encode.Check(RandomBytes(random, 100000));
     encode.Check(RandomBytes(random, 100001));
     encode.Check(std::string(99999, '\xFF'));
+    EXPECT_TRUE(encode.Result());
+  });
+}
+
+TEST(FastBase64, EncodesEscapedAsTheCipherCoreThenThePluginsEscapes) {
+  OnEveryBase64Path([] {
+    Differential encode(FastEncodeEscaped, CoreEncodeEscaped);
+    std::mt19937 random(5923);
+    // Bytes that give "+" (FB EF BE: "++++"), "/" (FF) or both, mixed with
+    // random ones: from no sign among eight characters to all eight.
+    const std::string pieces[] = {"\xFB\xEF\xBE", "\xFF\xFF\xFF", "\xFB\xFF\xBE", "abc", "\xF8\x3F\xF0"};
+    for (std::size_t length = 0; length < 300; ++length) {
+      encode.Check(RandomBytes(random, length));
+      std::string mixed;
+      while (mixed.size() < length)
+        mixed += random() % 3 == 0 ? RandomBytes(random, 3) : pieces[random() % std::size(pieces)];
+      encode.Check(mixed.substr(0, length));
+    }
+    encode.Check(RandomBytes(random, 100000));
+    encode.Check(std::string(9999, '\xFF'));
     EXPECT_TRUE(encode.Result());
   });
 }
@@ -269,6 +299,11 @@ TEST(FastPercentEscape, UndoesTheBase64EscapesAsTheLibrary) {
         random, {"%", "%2", "%2B", "%2b", "%2F", "%3D", "%3d", "%41", "%%", "A", "+", "3D"}, random() % 30));
     unescape.Check(FastEscape(FastEncode(RandomBytes(random, random() % 200))));
   }
+  // A sign, whole or cut, at every distance from a block's start and from the end.
+  for (std::size_t before = 0; before < 40; ++before)
+    for (std::size_t after = 0; after < 20; ++after)
+      for (std::string_view sign : {"%2B", "%2f", "%3D", "%2", "%", "%%3D", "%41"})
+        unescape.Check(std::string(before, 'A') + std::string(sign) + std::string(after, 'z'));
   EXPECT_TRUE(unescape.Result());
 }
 
