@@ -34,16 +34,7 @@ constexpr std::size_t kBlock = 8;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool IsAscii(std::string_view text) {
-  const char* p = text.data();
-  std::size_t n = text.size();
-  std::uint64_t any = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    any |= word;
-  }
-  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
-  return (any & 0x8080808080808080u) == 0;
+  return fast_text::bytes::AsciiPrefix(text.data(), text.size()) == text.size();
 }
 
 // The code points of the Basic Multilingual Plane that GBK holds and gives
@@ -378,13 +369,9 @@ class DecryptBatch {
     std::string_view gbk = plain;
     if (command) {
       // Into GBK with "?" for what GBK lacks, trimmed of spaces at both ends.
-      plain = utf8;
-      if (IsAscii(plain)) {
-        gbk_.assign(plain);
-      } else if (fast_text::Utf8ToGbk(plain, fast_text::Unmappable::kQuestionMark, gbk_) !=
-                 fast_text::Conversion::kOk) {
+      if (fast_text::Utf8ToGbk(utf8, fast_text::Unmappable::kQuestionMark, gbk_) !=
+          fast_text::Conversion::kOk)
         return false;
-      }
       trimmed_ = TrimSpaces(gbk_);
       gbk = trimmed_;
     }

@@ -15,6 +15,7 @@
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/bitslice/des_sbox_circuits.h"
 #include "tests/support/des_known_answers.h"
+#include "tests/support/random_bytes.h"
 
 #ifdef KESTU_TEST_OPENSSL
 #include "cipher_test_support.h"
@@ -29,27 +30,24 @@ using Bytes = std::vector<std::uint8_t>;
 // Counts below, at and above the passes of every path.
 const std::size_t kBlockCounts[] = {1, 63, 64, 65, 127, 128, 129, 255, 256, 257, 1000};
 
-Bytes Random(std::mt19937& random, std::size_t length) {
-  std::uniform_int_distribution<int> byte(0, 255);
-  Bytes bytes(length);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
-  return bytes;
+// One direction of the engine, on a path given.
+using BlocksOnPath = void (*)(const bitslice::KeySchedule&, const std::uint8_t*, std::uint8_t*, std::size_t,
+                              Path);
+
+// Every whole block of data through one direction of the engine on one path.
+Bytes Run(BlocksOnPath blocks, const Bytes& key, const Bytes& data, Path path) {
+  bitslice::KeySchedule schedule;
+  bitslice::ScheduleKey(key.data(), schedule);
+  Bytes out(data.size());
+  blocks(schedule, data.data(), out.data(), data.size() / 8, path);
+  return out;
 }
 
 Bytes Encrypt(const Bytes& key, const Bytes& data, Path path) {
-  bitslice::KeySchedule schedule;
-  bitslice::ScheduleKey(key.data(), schedule);
-  Bytes out(data.size());
-  bitslice::EncryptBlocks(schedule, data.data(), out.data(), data.size() / 8, path);
-  return out;
+  return Run(bitslice::EncryptBlocks, key, data, path);
 }
-
 Bytes Decrypt(const Bytes& key, const Bytes& data, Path path) {
-  bitslice::KeySchedule schedule;
-  bitslice::ScheduleKey(key.data(), schedule);
-  Bytes out(data.size());
-  bitslice::DecryptBlocks(schedule, data.data(), out.data(), data.size() / 8, path);
-  return out;
+  return Run(bitslice::DecryptBlocks, key, data, path);
 }
 
 class BitsliceTest : public testing::TestWithParam<Path> {
@@ -91,7 +89,7 @@ Bytes PluginEngine(const Bytes& key, const Bytes& data, int direction) {
 TEST_P(BitsliceTest, AgreesWithThePluginEngineOnRandomKeysAndBlocks) {
   std::mt19937 random(20240612 + static_cast<unsigned>(path()));
   for (std::size_t count : kBlockCounts) {
-    const Bytes key = Random(random, 8), data = Random(random, 8 * count);
+    const Bytes key = RandomBytes(random, 8), data = RandomBytes(random, 8 * count);
     const Bytes enciphered = Encrypt(key, data, path());
     EXPECT_EQ(enciphered, PluginEngine(key, data, 0)) << count << " blocks";
     EXPECT_EQ(Decrypt(key, data, path()), PluginEngine(key, data, 1)) << count << " blocks";
@@ -102,11 +100,11 @@ TEST_P(BitsliceTest, AgreesWithThePluginEngineOnRandomKeysAndBlocks) {
 // Buffers at odd addresses, and the output written over the input.
 TEST_P(BitsliceTest, TakesUnalignedBuffersAndWorksInPlace) {
   std::mt19937 random(99);
-  const Bytes key = Random(random, 8);
+  const Bytes key = RandomBytes(random, 8);
   bitslice::KeySchedule schedule;
   bitslice::ScheduleKey(key.data(), schedule);
   for (std::size_t count : {std::size_t{65}, bitslice::BlocksPerPass(path()) * 2 + 3}) {
-    const Bytes data = Random(random, 8 * count);
+    const Bytes data = RandomBytes(random, 8 * count);
     const Bytes expected = PluginEngine(key, data, 0);
     Bytes buffer(8 * count + 1);
     std::copy(data.begin(), data.end(), buffer.begin() + 1);
@@ -120,7 +118,7 @@ TEST_P(BitsliceTest, TakesUnalignedBuffersAndWorksInPlace) {
 // Nothing is written past the last block, however short the last pass.
 TEST_P(BitsliceTest, WritesOnlyTheGivenBlocks) {
   std::mt19937 random(5);
-  const Bytes key = Random(random, 8), data = Random(random, 8 * 3);
+  const Bytes key = RandomBytes(random, 8), data = RandomBytes(random, 8 * 3);
   bitslice::KeySchedule schedule;
   bitslice::ScheduleKey(key.data(), schedule);
   Bytes out(8 * 4, 0xA5);
@@ -136,7 +134,7 @@ TEST_P(BitsliceTest, MatchesOpenSslOnRandomKeysAndBlocks) {
   std::mt19937 random(777 + static_cast<unsigned>(path()));
   for (int round = 0; round < 4; ++round) {
     for (std::size_t count : kBlockCounts) {
-      const Bytes key = Random(random, 8), data = Random(random, 8 * count);
+      const Bytes key = RandomBytes(random, 8), data = RandomBytes(random, 8 * count);
       EXPECT_EQ(Encrypt(key, data, path()), OpenSslDesEcb(key, data, true)) << count << " blocks";
       EXPECT_EQ(Decrypt(key, data, path()), OpenSslDesEcb(key, data, false)) << count << " blocks";
     }

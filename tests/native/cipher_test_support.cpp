@@ -13,13 +13,6 @@ ByteArray FromHex(const std::string& hex) { return AsBytes(hex_text::FromHex(hex
 
 std::string ToHex(const ByteArray& bytes) { return hex_text::ToHex(AsString(bytes)); }
 
-ByteArray RandomBytes(std::mt19937& random, std::size_t length) {
-  std::uniform_int_distribution<int> byte(0, 255);
-  ByteArray bytes(length);
-  for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
-  return bytes;
-}
-
 ByteArray OpenSslDesEcb(const ByteArray& key, const ByteArray& data, bool encipher) {
   return AsBytes(oracle::DesEcb(AsString(key), AsString(data),
                                 encipher ? oracle::Direction::kEncipher : oracle::Direction::kDecipher));

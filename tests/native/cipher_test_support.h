@@ -6,12 +6,10 @@
 #include <string>
 
 #include "core/values.h"
+#include "tests/support/random_bytes.h"
 
 ByteArray FromHex(const std::string& hex);
 std::string ToHex(const ByteArray& bytes);
-
-// Random bytes of the given length from the generator.
-ByteArray RandomBytes(std::mt19937& random, std::size_t length);
 
 // OpenSSL DES-ECB of every whole block under an 8-byte key.
 ByteArray OpenSslDesEcb(const ByteArray& key, const ByteArray& data, bool encipher);

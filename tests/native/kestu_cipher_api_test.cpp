@@ -10,6 +10,7 @@
 #include "tests/support/escaped_base64.h"
 #include "tests/support/oracle/openssl_oracle.h"
 #include "kestu_cipher/kestu_cipher.h"
+#include "key_calls.h"
 
 namespace {
 
@@ -93,14 +94,9 @@ Outcome KeyRun(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encod
   kestu_cipher_key* key = nullptr;
   kestu_cipher_status status = kestu_cipher_key_new(encoding, keyText.data(), keyText.size(), &key, nullptr);
   if (status != KESTU_CIPHER_OK) return {status, {}};
-  auto call = encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
-  std::size_t length = 0;
-  status = call(key, form, flags, text.data(), text.size(), nullptr, 0, &length, nullptr);
-  std::string out(length, '\0');
-  if (status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
-    status = call(key, form, flags, text.data(), text.size(), out.data(), out.size(), &length, nullptr);
+  const key_calls::Outcome outcome = key_calls::Call(encrypt, key, form, flags, text);
   kestu_cipher_key_free(key);
-  return {status, status == KESTU_CIPHER_OK ? out : std::string()};
+  return {outcome.status, outcome.status == KESTU_CIPHER_OK ? outcome.text : std::string()};
 }
 
 Outcome LenientDecrypt(kestu_cipher_form form, kestu_cipher_encoding encoding, const std::string& text,

@@ -10,42 +10,21 @@
 #include <vector>
 
 #include "kestu_cipher/kestu_cipher.h"
+#include "key_calls.h"
 #include "tests/support/oracle/openssl_oracle.h"
 
 namespace {
 
-struct Single {
-  kestu_cipher_status status;
-  kestu_cipher_detail detail;
-  std::string bytes;
-};
+using key_calls::Outcome;
 
-using KeyCall = kestu_cipher_status (*)(const kestu_cipher_key*, kestu_cipher_form, kestu_cipher_flags,
-                                        const char*, size_t, char*, size_t, size_t*, kestu_cipher_detail*);
 using BatchCall = kestu_cipher_status (*)(const kestu_cipher_key*, kestu_cipher_form, kestu_cipher_flags,
                                           const kestu_cipher_span*, size_t, char*, size_t, size_t*,
                                           kestu_cipher_result*);
 
-Single RunSingle(KeyCall call, const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
-                 const std::string& text) {
-  std::string buffer(64, '\0');
-  for (;;) {
-    size_t length = 0;
-    kestu_cipher_detail detail{};
-    kestu_cipher_status status =
-        call(key, form, flags, text.data(), text.size(), buffer.data(), buffer.size(), &length, &detail);
-    if (status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) {
-      buffer.resize(length + 1);
-      continue;
-    }
-    return {status, detail, status == KESTU_CIPHER_OK ? buffer.substr(0, length) : std::string()};
-  }
-}
-
 // The batch of all texts into a buffer of `capacity` bytes.
-std::vector<Single> RunBatch(BatchCall call, const kestu_cipher_key* key, kestu_cipher_form form,
-                             kestu_cipher_flags flags, const std::vector<std::string>& texts,
-                             size_t capacity) {
+std::vector<Outcome> RunBatch(BatchCall call, const kestu_cipher_key* key, kestu_cipher_form form,
+                              kestu_cipher_flags flags, const std::vector<std::string>& texts,
+                              size_t capacity) {
   std::vector<kestu_cipher_span> spans;
   for (const std::string& text : texts) spans.push_back({text.data(), text.size()});
   std::vector<kestu_cipher_result> results(texts.size());
@@ -55,10 +34,10 @@ std::vector<Single> RunBatch(BatchCall call, const kestu_cipher_key* key, kestu_
       call(key, form, flags, spans.data(), spans.size(), out.data(), out.size(), &length, results.data());
   EXPECT_EQ(status, KESTU_CIPHER_OK);
   EXPECT_LE(length, capacity);
-  std::vector<Single> singles;
+  std::vector<Outcome> singles;
   for (const kestu_cipher_result& r : results)
     singles.push_back(
-        {r.status, r.detail, r.status == KESTU_CIPHER_OK ? out.substr(r.offset, r.length) : ""});
+        {r.status, r.status == KESTU_CIPHER_OK ? out.substr(r.offset, r.length) : "", r.detail});
   return singles;
 }
 
@@ -89,21 +68,18 @@ size_t EveryBound(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding en
 void ExpectSameAsPerText(bool encrypt, const kestu_cipher_key* key, kestu_cipher_form form,
                          kestu_cipher_encoding encoding, kestu_cipher_flags flags,
                          const std::vector<std::string>& texts) {
-  KeyCall single = encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
   BatchCall batch = encrypt ? kestu_cipher_key_encrypt_batch : kestu_cipher_key_decrypt_batch;
   const size_t needed = Needed(batch, key, form, flags, texts);
   for (size_t capacity : {needed, EveryBound(encrypt, form, encoding, texts)}) {
-    std::vector<Single> batched = RunBatch(batch, key, form, flags, texts, capacity);
+    std::vector<Outcome> batched = RunBatch(batch, key, form, flags, texts, capacity);
     ASSERT_EQ(batched.size(), texts.size());
     size_t differing = 0;
     for (size_t i = 0; i < texts.size(); ++i) {
-      Single one = RunSingle(single, key, form, flags, texts[i]);
-      const bool same = one.status == batched[i].status && one.detail.input == batched[i].detail.input &&
-                        one.detail.offset == batched[i].detail.offset && one.bytes == batched[i].bytes;
-      if (!same && ++differing <= 5)
+      const Outcome one = key_calls::Call(encrypt, key, form, flags, texts[i]);
+      if (!(one == batched[i]) && ++differing <= 5)
         ADD_FAILURE() << "text " << i << " (" << texts[i].size() << " bytes): per text status " << one.status
-                      << " at " << one.detail.offset << " '" << one.bytes << "', batch status "
-                      << batched[i].status << " at " << batched[i].detail.offset << " '" << batched[i].bytes
+                      << " at " << one.detail.offset << " '" << one.text << "', batch status "
+                      << batched[i].status << " at " << batched[i].detail.offset << " '" << batched[i].text
                       << "'";
     }
     EXPECT_EQ(differing, 0u) << "capacity " << capacity;
@@ -272,8 +248,8 @@ TEST(KestuCipherBatch, GivesWhatThePerTextCallsGive) {
 
     std::vector<std::string> encrypted;
     for (const std::string& text : plain) {
-      Single one = RunSingle(kestu_cipher_key_encrypt, key, c.form, c.encryptFlags, text);
-      if (one.status == KESTU_CIPHER_OK) encrypted.push_back(one.bytes);
+      const Outcome one = key_calls::Encrypt(key, c.form, c.encryptFlags, text);
+      if (one.status == KESTU_CIPHER_OK) encrypted.push_back(one.text);
     }
     ASSERT_GT(encrypted.size(), 100u);
     ExpectSameAsPerText(false, key, c.form, c.encoding, c.decryptFlags,
@@ -293,7 +269,7 @@ TEST(KestuCipherBatch, TextsAcrossEnginePasses) {
   ExpectSameAsPerText(true, key, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, 0, texts);
   std::vector<std::string> encrypted;
   for (const std::string& text : texts)
-    encrypted.push_back(RunSingle(kestu_cipher_key_encrypt, key, KESTU_CIPHER_FORM_RAW, 0, text).bytes);
+    encrypted.push_back(key_calls::Encrypt(key, KESTU_CIPHER_FORM_RAW, 0, text).text);
   ExpectSameAsPerText(false, key, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, 0, encrypted);
   kestu_cipher_key_free(key);
 }

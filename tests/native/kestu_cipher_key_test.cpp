@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kestu_cipher/kestu_cipher.h"
+#include "key_calls.h"
 #include "tests/support/escaped_base64.h"
 #include "tests/support/oracle/openssl_oracle.h"
 
@@ -34,46 +35,10 @@ KeyPtr MakeKey(kestu_cipher_encoding encoding, const std::string& text) {
   return KeyPtr(key, kestu_cipher_key_free);
 }
 
-struct Outcome {
-  kestu_cipher_status status;
-  std::string text;
-  kestu_cipher_detail detail;
-
-  bool operator==(const Outcome& other) const {
-    return status == other.status && text == other.text && detail.input == other.detail.input &&
-           detail.offset == other.detail.offset;
-  }
-};
-
-void PrintTo(const Outcome& o, std::ostream* os) {
-  *os << "{status " << o.status << ", \"" << o.text << "\", input " << o.detail.input << " at "
-      << o.detail.offset << "}";
-}
-
-Outcome Call(bool encrypt, const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
-             const std::string& text) {
-  auto call = encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
-  Outcome outcome{};
-  std::size_t length = 0;
-  // Poisoned first, so that a detail left unset shows.
-  outcome.detail = {KESTU_CIPHER_INPUT_KEY, 12345};
-  outcome.status = call(key, form, flags, text.data(), text.size(), nullptr, 0, &length, &outcome.detail);
-  if (outcome.status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) return outcome;
-  outcome.text.assign(length, '\0');
-  outcome.status =
-      call(key, form, flags, text.data(), text.size(), outcome.text.data(), length, &length, &outcome.detail);
-  return outcome;
-}
-
-Outcome Encrypt(const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
-                const std::string& text) {
-  return Call(true, key, form, flags, text);
-}
-
-Outcome Decrypt(const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
-                const std::string& text) {
-  return Call(false, key, form, flags, text);
-}
+using key_calls::Call;
+using key_calls::Decrypt;
+using key_calls::Encrypt;
+using key_calls::Outcome;
 
 // Random texts that a script can hold, in UTF-8: ASCII, spaces at either
 // end, Chinese, the full-width space, the euro sign (GBK 0x80), across
