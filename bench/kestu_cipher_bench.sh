@@ -102,17 +102,19 @@ for size in $((mib / 10)) "$mib"; do
     # over all processors.
     "$tool" encrypt --lines --per-text --threads "$processors" --form "$form" --key "$key" <"$plain" >"$enc"
     "$tool" decrypt --lines --per-text --threads "$processors" --form "$form" --key "$key" <"$enc" >"$back"
-    for threads in 1 2 "$processors"; do
-      row "kestu-cipher encrypt --form $form --threads $threads" "$bytes" \
-        "$(measure "$plain" "$work/out.txt" "$tool" encrypt --lines --threads "$threads" --form "$form" --key "$key")" \
-        "$openssl_enc_s"
-      same "$work/out.txt" "$enc" "encrypt --form $form --threads $threads"
-    done
-    for threads in 1 2 "$processors"; do
-      row "kestu-cipher decrypt --form $form --threads $threads" "$bytes" \
-        "$(measure "$enc" "$work/out.txt" "$tool" decrypt --lines --threads "$threads" --form "$form" --key "$key")" \
-        "$openssl_dec_s"
-      same "$work/out.txt" "$back" "decrypt --form $form --threads $threads"
+    for action in encrypt decrypt; do
+      # Its input, the reference output and the openssl pipeline's seconds.
+      if [ "$action" = encrypt ]; then
+        input=$plain reference=$enc openssl_s=$openssl_enc_s
+      else
+        input=$enc reference=$back openssl_s=$openssl_dec_s
+      fi
+      for threads in 1 2 "$processors"; do
+        row "kestu-cipher $action --form $form --threads $threads" "$bytes" \
+          "$(measure "$input" "$work/out.txt" "$tool" "$action" --lines --threads "$threads" --form "$form" --key "$key")" \
+          "$openssl_s"
+        same "$work/out.txt" "$reference" "$action --form $form --threads $threads"
+      done
     done
     if [ "$form" = raw ]; then
       cmp -s "$plain" "$back" || { echo "kestu_cipher_bench: raw round trip differs" >&2; exit 1; }

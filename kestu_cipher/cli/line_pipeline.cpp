@@ -18,14 +18,13 @@ namespace kestu_cipher::cli {
 namespace {
 
 // A batch is closed at this many bytes of input or this many lines,
-// whichever comes first (a longer line makes a batch of its own).
+// whichever comes first (the line that crosses the byte limit is the last).
 constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::size_t kBatchLines = 8192;
 
 // Lines of the input and, once run, their output.
 struct Batch {
   unsigned long long firstLine = 1;
-  bool last = false;                    // the reader's end: no lines after these
   std::string input;                    // the input's bytes as read, line ends included
   std::vector<LineReader::Line> lines;  // where each line is in input
 
@@ -43,7 +42,6 @@ struct Batch {
     output.clear();
     failures.clear();
     stopped = false;
-    last = false;
   }
 };
 
