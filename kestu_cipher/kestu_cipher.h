@@ -138,6 +138,12 @@ typedef unsigned int kestu_cipher_flags;
 /* Decryption: accept any cipher text and give exactly what the plugin
    delivers for it (see "Lenient decryption" above). */
 #define KESTU_CIPHER_FLAG_LENIENT 2u
+/* Decryption, command form: the text without the spaces (ASCII and
+   full-width) at both ends, as a script's Decryption(a,b) delivers it.
+   Without it the text comes back exactly as it was enciphered. The raw form
+   never trims (DES标准解密 does not): with it the flag is
+   KESTU_CIPHER_ERROR_ARGUMENT. */
+#define KESTU_CIPHER_FLAG_TRIM 4u
 
 /* Which input a failure is about, and where in it. */
 typedef enum kestu_cipher_input {

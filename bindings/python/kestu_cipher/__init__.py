@@ -30,7 +30,7 @@ from . import _native
 __all__ = ["encrypt", "decrypt", "Key", "KestuCipherError", "Status", "Input", "Form",
            "library_path", "library_version"]
 
-__version__ = "1.0.0"
+__version__ = "2.0.0"
 # The library in use: where it was loaded from and its version text.
 library_path: str = _native.library_path
 library_version: str = _native.version

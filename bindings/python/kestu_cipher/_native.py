@@ -7,7 +7,7 @@ import sys
 if sys.platform == "win32":
     LIBRARY_NAME = "kestu-cipher.dll"
 else:
-    LIBRARY_NAME = "libkestu-cipher.so.1"
+    LIBRARY_NAME = "libkestu-cipher.so.2"
 ENVIRONMENT_VARIABLE = "KESTU_CIPHER_LIBRARY"
 SUPPORTED_MAJOR = "1"
 
