@@ -319,7 +319,8 @@ class EncryptBatch {
 
 class DecryptBatch {
  public:
-  DecryptBatch(const Key& key, kestu_cipher_form form) : key_(key), form_(form), roundTrips_(RoundTrips()) {}
+  DecryptBatch(const Key& key, kestu_cipher_form form, kestu_cipher_flags flags)
+      : key_(key), form_(form), trim_((flags & KESTU_CIPHER_FLAG_TRIM) != 0), roundTrips_(RoundTrips()) {}
 
   bool Gather(std::string_view text, Entry& entry) {
     // Canonical Base64 of whole blocks, the text the plugin's lenient
@@ -361,7 +362,7 @@ class DecryptBatch {
     if (command && utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark)
       utf8.remove_prefix(kByteOrderMark.size());
     if (command && key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && roundTrips_.Hold(utf8)) {
-      sink.Append(TrimUtf8Spaces(utf8));
+      sink.Append(trim_ ? TrimUtf8Spaces(utf8) : utf8);
       return true;
     }
     // The deciphered text would end at a zero byte.
@@ -372,8 +373,12 @@ class DecryptBatch {
       if (fast_text::Utf8ToGbk(utf8, fast_text::Unmappable::kQuestionMark, gbk_) !=
           fast_text::Conversion::kOk)
         return false;
-      trimmed_ = TrimSpaces(gbk_);
-      gbk = trimmed_;
+      if (trim_) {
+        trimmed_ = TrimSpaces(gbk_);
+        gbk = trimmed_;
+      } else {
+        gbk = gbk_;
+      }
     }
     if (key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8 && !IsAscii(gbk)) {
       if (fast_text::GbkToUtf8(gbk, utf8_) != fast_text::Conversion::kOk) return false;
@@ -389,6 +394,7 @@ class DecryptBatch {
  private:
   const Key& key_;
   kestu_cipher_form form_;
+  bool trim_;
   const GbkRoundTrips& roundTrips_;
   Buffer cipher_;     // every gathered text's cipher blocks, deciphered in place
   Buffer unescaped_;  // one text's Base64 at a time
@@ -449,7 +455,7 @@ kestu_cipher_status RunBatch(const Key& key, Direction direction, kestu_cipher_f
       SetResult(results[i], Outcome{}, start, sink.Length() - start);
     }
   } else {
-    DecryptBatch batch(key, form);
+    DecryptBatch batch(key, form, flags);
     batch.Reserve(inputBytes / 4 * 3 + 8);
     for (std::size_t i = 0; i < count; ++i) {
       entries[i].gathered = batch.Gather(TextOf(texts[i]), entries[i]);

@@ -44,8 +44,10 @@ bool ValidForm(kestu_cipher_form form) {
 bool ValidEncoding(kestu_cipher_encoding encoding) {
   return encoding == KESTU_CIPHER_ENCODING_UTF8 || encoding == KESTU_CIPHER_ENCODING_GBK;
 }
-bool ValidFlags(kestu_cipher_flags flags) {
-  return (flags & ~(KESTU_CIPHER_FLAG_NO_ESCAPE | KESTU_CIPHER_FLAG_LENIENT)) == 0;
+// Trimming belongs to the command form: the raw form's DES标准解密 never trims.
+bool ValidFlags(kestu_cipher_form form, kestu_cipher_flags flags) {
+  if ((flags & ~(KESTU_CIPHER_FLAG_NO_ESCAPE | KESTU_CIPHER_FLAG_LENIENT | KESTU_CIPHER_FLAG_TRIM)) != 0) return false;
+  return form == KESTU_CIPHER_FORM_COMMAND || (flags & KESTU_CIPHER_FLAG_TRIM) == 0;
 }
 std::string_view View(const char* text, size_t length) { return {text ? text : "", length}; }
 
@@ -79,7 +81,7 @@ kestu_cipher_status RunKeyCall(const kestu_cipher_key* key, kestu_cipher::Direct
   if (!resultLength) return KESTU_CIPHER_ERROR_ARGUMENT;
   *resultLength = 0;
   if (!key || !ValidText(text, textLength) || !ValidText(result, resultCapacity) || !ValidForm(form) ||
-      !ValidFlags(flags))
+      !ValidFlags(form, flags))
     return KESTU_CIPHER_ERROR_ARGUMENT;
   try {
     kestu_cipher_status status = RunOne(key->key, direction, form, flags, text, textLength, result,
@@ -121,7 +123,7 @@ kestu_cipher_status RunBatchCall(const kestu_cipher_key* key, kestu_cipher::Dire
                                  const kestu_cipher_span* texts, size_t count, char* out, size_t outCapacity,
                                  size_t* outLength, kestu_cipher_result* results) {
   if (outLength) *outLength = 0;
-  if (!key || !outLength || !ValidText(out, outCapacity) || !ValidForm(form) || !ValidFlags(flags) ||
+  if (!key || !outLength || !ValidText(out, outCapacity) || !ValidForm(form) || !ValidFlags(form, flags) ||
       (count > 0 && (!texts || !results)))
     return KESTU_CIPHER_ERROR_ARGUMENT;
   for (size_t i = 0; i < count; ++i)

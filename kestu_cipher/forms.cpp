@@ -103,8 +103,8 @@ FormStatus EncryptCommandForm(std::string_view gbkText, std::string_view gbkKey,
   return StatusOf(form.conversion);
 }
 
-FormStatus DecryptCommandForm(std::string_view base64, std::string_view gbkKey, std::string& gbkText,
-                              std::size_t& failedAt) {
+FormStatus DecryptCommandForm(std::string_view base64, std::string_view gbkKey, bool trim,
+                              std::string& gbkText, std::size_t& failedAt) {
   gbkText.clear();
   // The library's callers keep their own window messages: nothing runs
   // between the decoder's groups. The cipher text is ASCII, so only the
@@ -113,7 +113,7 @@ FormStatus DecryptCommandForm(std::string_view base64, std::string_view gbkKey, 
   CommandFormResult form = ::DecryptCommandForm(base64, gbkKey, recoder, nullptr);
   failedAt = recoder.failedAt;
   if (form.conversion != Conversion::kOk) return StatusOf(form.conversion);
-  gbkText = form.trimming == Trimming::kTrimSpaces ? TrimSpaces(form.text) : std::move(form.text);
+  gbkText = trim ? TrimSpaces(form.text) : std::move(form.text);
   return FormStatus::kOk;
 }
 

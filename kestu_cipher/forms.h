@@ -24,11 +24,12 @@ FormStatus EncryptCommandForm(std::string_view gbkText, std::string_view gbkKey,
 // Takes the delivered text with its escapes undone (UndoBase64Escapes), all
 // ASCII (the command reads its text as UTF-8 into GBK, which leaves ASCII as
 // it is: anything else is not a text the Encryption command delivers); gives
-// the GBK text trimmed of spaces at both ends, as the command delivers it.
+// the GBK text, trimmed of spaces at both ends as the command delivers it
+// when asked to trim.
 // For kUndecodable, failedAt is the first deciphered byte that is not UTF-8
 // (counted from the first deciphered byte, byte-order mark included).
-FormStatus DecryptCommandForm(std::string_view base64, std::string_view gbkKey, std::string& gbkText,
-                              std::size_t& failedAt);
+FormStatus DecryptCommandForm(std::string_view base64, std::string_view gbkKey, bool trim,
+                              std::string& gbkText, std::size_t& failedAt);
 
 // Plain Base64 of the bytes as they are; never empty.
 void EncryptRawForm(std::string_view text, std::string_view key, std::string& cipherText);

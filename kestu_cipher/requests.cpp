@@ -147,7 +147,7 @@ Outcome Key::Decrypt(kestu_cipher_form form, kestu_cipher_flags flags, std::stri
   std::string gbkText;
   std::size_t failedAt = 0;
   if (command) {
-    kestu_cipher_status status = StatusOf(DecryptCommandForm(base64, gbk_, gbkText, failedAt));
+    kestu_cipher_status status = StatusOf(DecryptCommandForm(base64, gbk_, Has(flags, KESTU_CIPHER_FLAG_TRIM), gbkText, failedAt));
     if (status != KESTU_CIPHER_OK) return failDeciphered(status, failedAt);
   } else {
     DecryptRawForm(base64, gbk_, gbkText);

@@ -144,7 +144,7 @@ int FinishOutput() {
 
 kestu_cipher_flags FlagsOf(const Options& options) {
   return (options.noEscape ? KESTU_CIPHER_FLAG_NO_ESCAPE : 0u) |
-         (options.lenient ? KESTU_CIPHER_FLAG_LENIENT : 0u);
+         (options.lenient ? KESTU_CIPHER_FLAG_LENIENT : 0u) | (options.trim ? KESTU_CIPHER_FLAG_TRIM : 0u);
 }
 
 unsigned Processors() {

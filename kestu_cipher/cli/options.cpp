@@ -82,6 +82,8 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
       options.noEscape = true;
     } else if (!optionsEnded && argument == "--lenient") {
       options.lenient = true;
+    } else if (!optionsEnded && argument == "--trim") {
+      options.trim = true;
     } else if (!optionsEnded && TakeValue(argc, argv, i, "--form", value, error)) {
       if (value == "command")
         options.form = KESTU_CIPHER_FORM_COMMAND;
@@ -129,6 +131,8 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
     error = "--no-escape is for encrypt";
   } else if (options.lenient && options.action != Action::kDecrypt) {
     error = "--lenient is for decrypt";
+  } else if (options.trim && (options.action != Action::kDecrypt || options.form != KESTU_CIPHER_FORM_COMMAND)) {
+    error = "--trim is for decrypt in the command form";
   } else if (!haveEncoding) {
     if (defaultEncoding)
       options.encoding = *defaultEncoding;
@@ -141,7 +145,7 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
 const char kHelpText[] =
     "Usage: kestu-cipher encrypt|decrypt (--key KEY | --key-file PATH | --key-env NAME)\n"
     "                    [--form command|raw] [--encoding utf-8|gbk] [--no-escape]\n"
-    "                    [--lenient] [--lines [--threads N] [--keep-going]] [TEXT | -]\n"
+    "                    [--lenient] [--trim] [--lines [--threads N] [--keep-going]] [TEXT | -]\n"
     "\n"
     "Enciphers and deciphers texts exactly as the Kestu plugin does, byte for byte.\n"
     "\n"
@@ -150,9 +154,9 @@ const char kHelpText[] =
     "           Decryption(a,b) use. encrypt: the text as UTF-8 after the\n"
     "           byte-order mark EF BB BF, DES-ECB under the key, Base64, with\n"
     "           '+', '/' and '=' escaped as %2B, %2F and %3D. decrypt accepts\n"
-    "           that text escaped or unescaped and gives the text trimmed of\n"
-    "           spaces at both ends, as the command does; characters that GBK\n"
-    "           cannot hold come back as '?'.\n"
+    "           that text escaped or unescaped and gives the text exactly as it\n"
+    "           was enciphered (--trim: trimmed of spaces at both ends, as the\n"
+    "           command delivers it).\n"
     "  raw      what the plugin's exported functions DES standard encrypt and\n"
     "           decrypt give: the text's GBK bytes as they are, plain Base64.\n"
     "\n"
@@ -177,6 +181,8 @@ const char kHelpText[] =
     "             that no encryption gives (a wrong key, a truncated or damaged\n"
     "             text: not whole Base64 blocks, or no valid padding) is refused\n"
     "             with \"wrong key or damaged cipher text\".\n"
+    "--trim       decrypt, command form: drop the spaces (ASCII and full-width)\n"
+    "             at both ends, as a script's Decryption does.\n"
     "\n"
     "Input: TEXT, or standard input for '-' or no TEXT (one text; a single line\n"
     "end at its end is not part of it). --lines: standard input holds one text\n"

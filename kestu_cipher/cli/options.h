@@ -25,6 +25,7 @@ struct Options {
   bool perText = false;             // --lines: each line through the one-text call (the batches' reference)
   bool noEscape = false;            // encrypt: plain Base64, without the escapes
   bool lenient = false;             // decrypt: exactly what the plugin gives, padding unchecked
+  bool trim = false;                // decrypt, command form: spaces at both ends dropped
   std::optional<std::string> text;  // none: read standard input
 };
 

@@ -167,7 +167,7 @@ TEST(CompanionCipher, CommandDecryptionReadsWhatTheCommandReads) {
   EXPECT_EQ(Decrypt(kCommand, kUtf8, sprinkled, "k").status, KESTU_CIPHER_ERROR_UNDECODABLE);
 }
 
-TEST(CompanionCipher, CommandDecryptionTrimsAndMarksWhatGbkLacks) {
+TEST(CompanionCipher, CommandDecryptionTrimsOnRequestAndMarksWhatGbkLacks) {
   struct Case {
     std::string plain, expectedUtf8;
   } cases[] = {
@@ -181,10 +181,15 @@ TEST(CompanionCipher, CommandDecryptionTrimsAndMarksWhatGbkLacks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
     std::string cipherText = OracleCommandCipher(c.plain, "k");
-    Outcome out = Decrypt(kCommand, kUtf8, cipherText, "k");
+    Outcome out = KeyRun(false, kCommand, kUtf8, KESTU_CIPHER_FLAG_TRIM, cipherText, "k");
     EXPECT_EQ(out.status, KESTU_CIPHER_OK);
     EXPECT_EQ(out.text, c.expectedUtf8);
   }
+  // Without the flag the spaces stay: the text comes back as it was enciphered.
+  EXPECT_EQ(Decrypt(kCommand, kUtf8, OracleCommandCipher("  abc  ", "k"), "k").text, "  abc  ");
+  // The raw form has no trimming to ask for.
+  EXPECT_EQ(KeyRun(false, kRaw, kUtf8, KESTU_CIPHER_FLAG_TRIM, OracleRawCipher("abc", "k"), "k").status,
+            KESTU_CIPHER_ERROR_ARGUMENT);
   // The raw form keeps the bytes as they are.
   EXPECT_EQ(Decrypt(kRaw, kUtf8, OracleRawCipher("  abc  ", "k"), "k").text, "  abc  ");
 }

@@ -364,7 +364,7 @@ TEST(KeyContext, ChecksItsArguments) {
       kestu_cipher_key_encrypt(nullptr, kCommand, kNone, "a", 1, buffer, sizeof buffer, &length, nullptr),
       KESTU_CIPHER_ERROR_ARGUMENT);
   EXPECT_EQ(
-      kestu_cipher_key_encrypt(key.get(), kCommand, 4u, "a", 1, buffer, sizeof buffer, &length, nullptr),
+      kestu_cipher_key_encrypt(key.get(), kCommand, 8u, "a", 1, buffer, sizeof buffer, &length, nullptr),
       KESTU_CIPHER_ERROR_ARGUMENT);
   EXPECT_EQ(kestu_cipher_key_decrypt(key.get(), static_cast<kestu_cipher_form>(2), kNone, "a", 1, buffer,
                                      sizeof buffer, &length, nullptr),

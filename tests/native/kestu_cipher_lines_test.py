@@ -91,9 +91,6 @@ class Lines(unittest.TestCase):
             self.assertEqual((code, errors), (0, b""))
             with open(self.plain, "rb") as f:
                 original = f.read().replace(b"\r\n", b"\n").split(b"\n")[:-1]
-            # The command form gives the text trimmed of spaces (ASCII and full-width).
-            if form == "command":
-                original = [line.decode().strip(" \u3000").encode() for line in original]
             self.assertEqual(plain.split(b"\n")[:-1], original)
 
     def damaged_cipher(self):

@@ -45,16 +45,37 @@ std::string Cipher(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding e
   return result;
 }
 
+// Decryption under a key context with KESTU_CIPHER_FLAG_TRIM: what the
+// script's Decryption delivers.
+std::string TrimmedDecryption(kestu_cipher_encoding encoding, const std::string& cipherText,
+                              const std::string& keyText) {
+  kestu_cipher_key* key = nullptr;
+  if (kestu_cipher_key_new(encoding, keyText.data(), keyText.size(), &key, nullptr) != KESTU_CIPHER_OK)
+    return "!key";
+  std::string result(kestu_cipher_decrypt_bound(KESTU_CIPHER_FORM_COMMAND, encoding, cipherText.size()) + 1,
+                     '\0');
+  std::size_t length = 0;
+  kestu_cipher_status status =
+      kestu_cipher_key_decrypt(key, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FLAG_TRIM, cipherText.data(),
+                               cipherText.size(), result.data(), result.size(), &length, nullptr);
+  kestu_cipher_key_free(key);
+  if (status != KESTU_CIPHER_OK) return std::string("!") + kestu_cipher_status_text(status);
+  result.resize(length);
+  return result;
+}
+
 using LibraryVectors = vector_file::VectorTest;
 
 TEST_F(LibraryVectors, CommandFormBothDirections) {
   for (const Vector& v : vectors_) {
     SCOPED_TRACE(v.name);
     EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, v.text, v.key), v.command);
-    // Escaped or plain, it reads back what the script's Decryption delivers.
-    for (const std::string& cipher : {v.command, escaped_base64::Unescape(v.command)})
-      EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, cipher, v.key),
-                v.decryption);
+    // Escaped or plain, it reads back the text exactly, and trimmed what the
+    // script's Decryption delivers.
+    for (const std::string& cipher : {v.command, escaped_base64::Unescape(v.command)}) {
+      EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_GBK, cipher, v.key), v.text);
+      EXPECT_EQ(TrimmedDecryption(KESTU_CIPHER_ENCODING_GBK, cipher, v.key), v.decryption);
+    }
   }
 }
 
@@ -72,8 +93,8 @@ TEST_F(LibraryVectors, Utf8CallerBothFormsBothDirections) {
     SCOPED_TRACE(v.name);
     std::string text = GbkToUtf8(v.text), key = GbkToUtf8(v.key);
     EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, text, key), v.command);
-    EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, v.command, key),
-              GbkToUtf8(v.decryption));
+    EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, v.command, key), text);
+    EXPECT_EQ(TrimmedDecryption(KESTU_CIPHER_ENCODING_UTF8, v.command, key), GbkToUtf8(v.decryption));
     EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, text, key), v.raw);
     EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, v.raw, key), text);
   }

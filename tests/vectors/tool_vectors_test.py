@@ -42,7 +42,8 @@ class ToolVectors(unittest.TestCase):
                 key = row["key_gbk"]
                 self.assertEqual(self.gbk("encrypt", "command", key, row["text_gbk"]), row["command"].encode() + b"\n")
                 for cipher in (row["command"], unescape(row["command"])):
-                    self.assertEqual(self.gbk("decrypt", "command", key, cipher.encode()),
+                    self.assertEqual(self.gbk("decrypt", "command", key, cipher.encode()), row["text_gbk"] + b"\n")
+                    self.assertEqual(tool("decrypt", "--trim", "--encoding", "gbk", "--key", key, "--", cipher.encode()),
                                      row["decryption_gbk"] + b"\n")
 
     def test_raw_form_one_text_a_run(self):
@@ -65,8 +66,11 @@ class ToolVectors(unittest.TestCase):
                     cipher = tool("encrypt", "--form", form, *options, stdin=texts)
                     self.assertEqual(cipher.decode().split("\n")[:-1], [row[form] for row in rows], form)
                     plain = tool("decrypt", "--form", form, *options, stdin=cipher)
-                    wanted = "decryption_gbk" if form == "command" else "text_gbk"
-                    self.assertEqual(plain.split(b"\n")[:-1], [code(row[wanted]) for row in rows], form)
+                    self.assertEqual(plain.split(b"\n")[:-1], [code(row["text_gbk"]) for row in rows], form)
+                # Trimmed, the command form gives what the script's Decryption delivers.
+                cipher = tool("encrypt", *options, stdin=texts)
+                plain = tool("decrypt", "--trim", *options, stdin=cipher)
+                self.assertEqual(plain.split(b"\n")[:-1], [code(row["decryption_gbk"]) for row in rows])
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:

@@ -39,11 +39,12 @@ PAIRS = [
 ]
 
 # (name, deciphered bytes, key, what Decryption gives)
+# (name, deciphered bytes, key, what Decryption delivers, what the library gives)
 DECIPHER = [
-    ("outside-gbk", MARK + "a한b".encode(), "k", "a?b"),
-    ("beyond-bmp", MARK + "a😀b".encode(), "k", "a??b"),
-    ("without-mark", "中文".encode(), "k", "中文"),
-    ("only-spaces", MARK + b"   ", "k", ""),
+    ("outside-gbk", MARK + "a한b".encode(), "k", "a?b", "a?b"),
+    ("beyond-bmp", MARK + "a😀b".encode(), "k", "a??b", "a??b"),
+    ("without-mark", "中文".encode(), "k", "中文", "中文"),
+    ("only-spaces", MARK + b"   ", "k", "", "   "),
 ]
 
 
@@ -135,24 +136,23 @@ def compare(args):
         # The plugin deciphers the native tool's cipher texts ...
         check(name, "Decryption of the native cipher text", decryption, gbk(trimmed(text)).hex())
         check(name, "DES标准解密 of the native cipher text", direct_decrypt, gbk(text).hex())
-        check(name, "Windows library deciphering (command)", lib_dec, gbk(trimmed(text)).hex())
+        check(name, "Windows library deciphering (command)", lib_dec, gbk(text).hex())
         check(name, "Windows library deciphering (raw)", lib_raw_dec, gbk(text).hex())
         # ... and the native tool the plugin's, escaped as delivered or not.
-        check(name, "native decrypt of Encryption", utf8.run("decrypt", encryption, key), trimmed(text))
-        check(name, "native decrypt of unescaped Encryption", utf8.run("decrypt", unescape(encryption), key),
-              trimmed(text))
-        check(name, "native decrypt (gbk) of Encryption", gbk_tool.run("decrypt", encryption, key), trimmed(text))
+        check(name, "native decrypt of Encryption", utf8.run("decrypt", encryption, key), text)
+        check(name, "native decrypt of unescaped Encryption", utf8.run("decrypt", unescape(encryption), key), text)
+        check(name, "native decrypt (gbk) of Encryption", gbk_tool.run("decrypt", encryption, key), text)
         check(name, "native decrypt of DES标准加密", utf8.run("decrypt", direct_encrypt, key, form="raw"), text)
 
-    for name, data, key, expected in DECIPHER:
+    for name, data, key, expected, library in DECIPHER:
         row = rows.get(("decipher", name))
         if not row or len(row) != 4:
             failures.append("%s: no result row from the producer" % name)
             continue
         cipher = openssl_encrypt(data, key)
         check(name, "Decryption", row[2], gbk(expected).hex())
-        check(name, "Windows library deciphering", row[3], gbk(expected).hex())
-        check(name, "native decrypt", utf8.run("decrypt", cipher, key), expected)
+        check(name, "Windows library deciphering", row[3], gbk(library).hex())
+        check(name, "native decrypt", utf8.run("decrypt", cipher, key), library)
 
     if args.windows_tool:
         # The Windows tool under Wine, in its default encoding: Wine hands it
@@ -161,7 +161,7 @@ def compare(args):
         for name, text, key in [p for p in PAIRS if p[0] in ("chinese-key", "symbols", "empty-text")]:
             cipher = windows.run("encrypt", text, key)
             check(name, "Windows tool encrypt", cipher, utf8.run("encrypt", text, key))
-            check(name, "Windows tool decrypt", windows.run("decrypt", cipher, key), trimmed(text))
+            check(name, "Windows tool decrypt", windows.run("decrypt", cipher, key), text)
             check(name, "Windows tool raw decrypt",
                   windows.run("decrypt", utf8.run("encrypt", text, key, form="raw"), key, form="raw"), text)
         windows.run("encrypt", "a", "k", form="neither", expect=2)

@@ -57,7 +57,7 @@ def test_every_shared_vector_both_forms_both_ways():
         assert kestu_cipher.encrypt(text, key, escape=False) == unescaped, row["name"]
         assert kestu_cipher.encrypt(text, key, form="raw") == raw, row["name"]
         for cipher_text in (command, unescaped):
-            assert kestu_cipher.decrypt(cipher_text, key) == row["decryption_gbk"], row["name"]
+            assert kestu_cipher.decrypt(cipher_text, key) == text, row["name"]
         assert kestu_cipher.decrypt(raw, key, form="raw") == text, row["name"]
         keys.setdefault(key, []).append(row)
     # The same rows through key objects and batches, a key at a time.
@@ -91,9 +91,8 @@ SHAPES = {"empty": "", "spaces": " 两端的空格 ", "7 bytes": "x" * 7, "8 byt
 @pytest.mark.parametrize("text", SHAPES.values(), ids=SHAPES.keys())
 def test_round_trips_of_every_shape(text):
     with Key("钥匙") as key:
-        # The command form's Decryption trims spaces at both ends; the raw form keeps them.
-        assert key.decrypt(key.encrypt(text)) == text.strip(" ")
-        assert key.decrypt(key.encrypt(text, escape=False)) == text.strip(" ")
+        assert key.decrypt(key.encrypt(text)) == text
+        assert key.decrypt(key.encrypt(text, escape=False)) == text
         assert key.decrypt(key.encrypt(text, form="raw"), form="raw") == text
 
 
