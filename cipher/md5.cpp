@@ -76,7 +76,7 @@ void ProcessBlock(std::uint32_t state[4], const std::uint8_t* block) {
 
 }  // namespace
 
-TextValue Md5Hex(const std::uint8_t* bytes, std::size_t count) {
+void Md5Digest(const std::uint8_t* bytes, std::size_t count, std::uint8_t digest[16]) {
   std::uint32_t state[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
   std::size_t whole = count - count % 64;
   for (std::size_t offset = 0; offset < whole; offset += 64) ProcessBlock(state, bytes + offset);
@@ -91,9 +91,14 @@ TextValue Md5Hex(const std::uint8_t* bytes, std::size_t count) {
   for (int i = 0; i < 8; ++i) tail[tailLength - 8 + i] = static_cast<std::uint8_t>(bitLength >> (8 * i));
   for (std::size_t offset = 0; offset < tailLength; offset += 64) ProcessBlock(state, tail + offset);
 
+  for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4)));
+}
+
+TextValue Md5Hex(const std::uint8_t* bytes, std::size_t count) {
+  std::uint8_t digest[16];
+  Md5Digest(bytes, count, digest);
   TextValue hex;
   hex.reserve(32);
-  for (int i = 0; i < 16; ++i)
-    AppendHexByte(hex, static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4))), kLowerHexDigits);
+  for (std::uint8_t byte : digest) AppendHexByte(hex, byte, kLowerHexDigits);
   return hex;
 }

@@ -1,40 +1,67 @@
-// The C interface: argument checks, the caller's buffer, and the one place
-// where a failed allocation (std::bad_alloc) is caught and becomes a status.
-// Built with exceptions, unlike the rest of the library.
+// The C interface: argument checks, the key contexts, and the one place
+// where the library's Fault becomes a kestu_cipher_status and a failed
+// allocation (std::bad_alloc) becomes KESTU_CIPHER_ERROR_OUT_OF_MEMORY.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <new>
-#include <string>
+#include <string_view>
 
-#include "core/one_based_array.h"
-#include "kestu_cipher/batch.h"
+#include "kestu_cipher/fault.h"
 #include "kestu_cipher/kestu_cipher.h"
-#include "kestu_cipher/requests.h"
+#include "kestu_cipher/path/bounds.h"
+#include "kestu_cipher/path/calls.h"
+#include "kestu_cipher/path/key.h"
+#include "kestu_cipher/path/key_cache.h"
 
 struct kestu_cipher_key {
-  explicit kestu_cipher_key(kestu_cipher_encoding encoding, std::string_view text) : key(encoding, text) {}
-  kestu_cipher::Key key;
+  kestu_cipher::path::Key key;
 };
 
 namespace {
 
-using kestu_cipher::Key;
-using kestu_cipher::Outcome;
+using kestu_cipher::Failure;
+using kestu_cipher::Fault;
+using kestu_cipher::Input;
+using kestu_cipher::path::Direction;
+using kestu_cipher::path::TextOutcome;
 
-// An index outside one of the cipher core's arrays is a defect of the
-// library, never a property of a caller's input: no status can describe it,
-// so it stops the process, with a line on standard error (never a box).
-[[noreturn]] void StopOnIndexFailure(IndexFailure) {
-  std::fputs("kestu-cipher: internal error: an index outside one of the cipher's arrays\n", stderr);
-  std::abort();
+kestu_cipher_status StatusOf(Fault fault) {
+  switch (fault) {
+    case Fault::kNone:
+      return KESTU_CIPHER_OK;
+    case Fault::kArgument:
+      return KESTU_CIPHER_ERROR_ARGUMENT;
+    case Fault::kInvalidEncoding:
+      return KESTU_CIPHER_ERROR_INVALID_ENCODING;
+    case Fault::kNotInGbk:
+      return KESTU_CIPHER_ERROR_NOT_IN_GBK;
+    case Fault::kZeroByte:
+      return KESTU_CIPHER_ERROR_ZERO_BYTE;
+    case Fault::kNotCipherText:
+      return KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT;
+    case Fault::kUndecodable:
+      return KESTU_CIPHER_ERROR_UNDECODABLE;
+    case Fault::kOutputTooSmall:
+      return KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
+  }
+  return KESTU_CIPHER_ERROR_ARGUMENT;
 }
 
-// The library's own answer to an index failure, set before its first use.
-void SetLibraryHandler() {
-  static const bool handlerSet = (SetIndexFailureHandler(StopOnIndexFailure), true);
-  (void)handlerSet;
+kestu_cipher_detail DetailOf(const Failure& failure) {
+  switch (failure.input) {
+    case Input::kText:
+      return {KESTU_CIPHER_INPUT_TEXT, failure.offset};
+    case Input::kKey:
+      return {KESTU_CIPHER_INPUT_KEY, failure.offset};
+    case Input::kNone:
+      break;
+  }
+  return {KESTU_CIPHER_INPUT_NONE, 0};
+}
+
+kestu_cipher_status Report(const Failure& failure, kestu_cipher_detail* detail) {
+  if (detail) *detail = DetailOf(failure);
+  return StatusOf(failure.fault);
 }
 
 bool ValidText(const char* text, size_t length) { return text != nullptr || length == 0; }
@@ -46,37 +73,33 @@ bool ValidEncoding(kestu_cipher_encoding encoding) {
 }
 // Trimming belongs to the command form: the raw form's DES标准解密 never trims.
 bool ValidFlags(kestu_cipher_form form, kestu_cipher_flags flags) {
-  if ((flags & ~(KESTU_CIPHER_FLAG_NO_ESCAPE | KESTU_CIPHER_FLAG_LENIENT | KESTU_CIPHER_FLAG_TRIM)) != 0) return false;
+  constexpr kestu_cipher_flags kKnown =
+      KESTU_CIPHER_FLAG_NO_ESCAPE | KESTU_CIPHER_FLAG_LENIENT | KESTU_CIPHER_FLAG_TRIM;
+  if ((flags & ~kKnown) != 0) return false;
   return form == KESTU_CIPHER_FORM_COMMAND || (flags & KESTU_CIPHER_FLAG_TRIM) == 0;
 }
 std::string_view View(const char* text, size_t length) { return {text ? text : "", length}; }
 
-kestu_cipher_status Report(const Outcome& outcome, kestu_cipher_detail* detail) {
-  if (detail) *detail = {outcome.input, outcome.offset};
-  return outcome.status;
-}
-
 // One text under a key, into the caller's buffer.
-kestu_cipher_status RunOne(const Key& key, kestu_cipher::Direction direction, kestu_cipher_form form,
+kestu_cipher_status RunOne(const kestu_cipher::path::Key& key, Direction direction, kestu_cipher_form form,
                            kestu_cipher_flags flags, const char* text, size_t textLength, char* result,
                            size_t resultCapacity, size_t* resultLength, kestu_cipher_detail* detail) {
-  std::string output;
-  Outcome outcome = direction == kestu_cipher::Direction::kEncrypt
-                        ? key.Encrypt(form, flags, View(text, textLength), output)
-                        : key.Decrypt(form, flags, View(text, textLength), output);
-  if (!outcome.Ok()) return Report(outcome, detail);
+  const kestu_cipher_span span{text, textLength};
+  TextOutcome outcome;
+  size_t length = 0;
+  const Fault fault = kestu_cipher::path::RunTexts(direction, key, form, flags, &span, 1, result,
+                                                   resultCapacity, length, &outcome);
+  if (!outcome.failure.Ok()) return Report(outcome.failure, detail);
   Report({}, detail);
-  *resultLength = output.size();
-  if (output.size() > resultCapacity) return KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
-  if (!output.empty()) std::memcpy(result, output.data(), output.size());
-  if (output.size() < resultCapacity) result[output.size()] = '\0';
+  *resultLength = outcome.length;
+  if (fault == Fault::kOutputTooSmall) return KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
+  if (outcome.length < resultCapacity) result[outcome.length] = '\0';
   return KESTU_CIPHER_OK;
 }
 
-kestu_cipher_status RunKeyCall(const kestu_cipher_key* key, kestu_cipher::Direction direction,
-                               kestu_cipher_form form, kestu_cipher_flags flags, const char* text,
-                               size_t textLength, char* result, size_t resultCapacity, size_t* resultLength,
-                               kestu_cipher_detail* detail) {
+kestu_cipher_status RunKeyCall(const kestu_cipher_key* key, Direction direction, kestu_cipher_form form,
+                               kestu_cipher_flags flags, const char* text, size_t textLength, char* result,
+                               size_t resultCapacity, size_t* resultLength, kestu_cipher_detail* detail) {
   Report({}, detail);
   if (!resultLength) return KESTU_CIPHER_ERROR_ARGUMENT;
   *resultLength = 0;
@@ -84,44 +107,42 @@ kestu_cipher_status RunKeyCall(const kestu_cipher_key* key, kestu_cipher::Direct
       !ValidFlags(form, flags))
     return KESTU_CIPHER_ERROR_ARGUMENT;
   try {
-    kestu_cipher_status status = RunOne(key->key, direction, form, flags, text, textLength, result,
-                                        resultCapacity, resultLength, detail);
-    if (status != KESTU_CIPHER_OK && status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) *resultLength = 0;
-    return status;
+    return RunOne(key->key, direction, form, flags, text, textLength, result, resultCapacity, resultLength,
+                  detail);
   } catch (const std::bad_alloc&) {
     *resultLength = 0;
-    return Report({KESTU_CIPHER_ERROR_OUT_OF_MEMORY}, detail);
+    Report({}, detail);
+    return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
   }
 }
 
-// The one-shot calls: strict, escaped, the key derived for this call alone.
-kestu_cipher_status RunOneShot(kestu_cipher::Direction direction, kestu_cipher_form form,
-                               kestu_cipher_encoding encoding, const char* text, size_t textLength,
-                               const char* keyText, size_t keyLength, char* result, size_t resultCapacity,
-                               size_t* resultLength) {
-  SetLibraryHandler();
+// The one-shot calls: strict, escaped, exact; the key kept among the
+// thread's recent ones.
+kestu_cipher_status RunOneShot(Direction direction, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                               const char* text, size_t textLength, const char* keyText, size_t keyLength,
+                               char* result, size_t resultCapacity, size_t* resultLength) {
   if (!resultLength) return KESTU_CIPHER_ERROR_ARGUMENT;
   *resultLength = 0;
   if (!ValidText(text, textLength) || !ValidText(keyText, keyLength) || !ValidText(result, resultCapacity) ||
       !ValidForm(form) || !ValidEncoding(encoding))
     return KESTU_CIPHER_ERROR_ARGUMENT;
   try {
-    const Key key(encoding, View(keyText, keyLength));
-    if (!key.Checked().Ok()) return key.Checked().status;
-    kestu_cipher_status status = RunOne(key, direction, form, KESTU_CIPHER_FLAG_NONE, text, textLength,
-                                        result, resultCapacity, resultLength, nullptr);
-    if (status != KESTU_CIPHER_OK && status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) *resultLength = 0;
-    return status;
+    Failure failure;
+    const kestu_cipher::path::Key* key =
+        kestu_cipher::path::RecentKey(encoding, View(keyText, keyLength), failure);
+    if (!key) return StatusOf(failure.fault);
+    return RunOne(*key, direction, form, KESTU_CIPHER_FLAG_NONE, text, textLength, result, resultCapacity,
+                  resultLength, nullptr);
   } catch (const std::bad_alloc&) {
     *resultLength = 0;
     return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
   }
 }
 
-kestu_cipher_status RunBatchCall(const kestu_cipher_key* key, kestu_cipher::Direction direction,
-                                 kestu_cipher_form form, kestu_cipher_flags flags,
-                                 const kestu_cipher_span* texts, size_t count, char* out, size_t outCapacity,
-                                 size_t* outLength, kestu_cipher_result* results) {
+kestu_cipher_status RunBatchCall(const kestu_cipher_key* key, Direction direction, kestu_cipher_form form,
+                                 kestu_cipher_flags flags, const kestu_cipher_span* texts, size_t count,
+                                 char* out, size_t outCapacity, size_t* outLength,
+                                 kestu_cipher_result* results) {
   if (outLength) *outLength = 0;
   if (!key || !outLength || !ValidText(out, outCapacity) || !ValidForm(form) || !ValidFlags(form, flags) ||
       (count > 0 && (!texts || !results)))
@@ -129,18 +150,18 @@ kestu_cipher_status RunBatchCall(const kestu_cipher_key* key, kestu_cipher::Dire
   for (size_t i = 0; i < count; ++i)
     if (!ValidText(texts[i].data, texts[i].length)) return KESTU_CIPHER_ERROR_ARGUMENT;
   try {
-    return kestu_cipher::RunBatch(key->key, direction, form, flags, texts, count, out, outCapacity, outLength,
-                                  results);
+    auto outcomes = std::make_unique<TextOutcome[]>(count);
+    const Fault fault = kestu_cipher::path::RunTexts(direction, key->key, form, flags, texts, count, out,
+                                                     outCapacity, *outLength, outcomes.get());
+    for (size_t i = 0; i < count; ++i) {
+      const TextOutcome& o = outcomes[i];
+      results[i] = {StatusOf(o.failure.fault), o.offset, o.length, DetailOf(o.failure)};
+    }
+    return StatusOf(fault);
   } catch (const std::bad_alloc&) {
     *outLength = 0;
     return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
   }
-}
-
-// a * b + c, or SIZE_MAX when it does not fit.
-size_t Saturated(size_t a, size_t b, size_t c) {
-  if (b != 0 && a > (SIZE_MAX - c) / b) return SIZE_MAX;
-  return a * b + c;
 }
 
 }  // namespace
@@ -149,37 +170,33 @@ extern "C" kestu_cipher_status kestu_cipher_encrypt(kestu_cipher_form form, kest
                                                     const char* text, size_t text_length, const char* key,
                                                     size_t key_length, char* result, size_t result_capacity,
                                                     size_t* result_length) {
-  return RunOneShot(kestu_cipher::Direction::kEncrypt, form, encoding, text, text_length, key, key_length,
-                    result, result_capacity, result_length);
+  return RunOneShot(Direction::kEncrypt, form, encoding, text, text_length, key, key_length, result,
+                    result_capacity, result_length);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,
                                                     const char* cipher_text, size_t cipher_text_length,
                                                     const char* key, size_t key_length, char* result,
                                                     size_t result_capacity, size_t* result_length) {
-  return RunOneShot(kestu_cipher::Direction::kDecrypt, form, encoding, cipher_text, cipher_text_length, key,
-                    key_length, result, result_capacity, result_length);
+  return RunOneShot(Direction::kDecrypt, form, encoding, cipher_text, cipher_text_length, key, key_length,
+                    result, result_capacity, result_length);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_key_new(kestu_cipher_encoding encoding, const char* key,
                                                     size_t key_length, kestu_cipher_key** out,
                                                     kestu_cipher_detail* detail) {
-  SetLibraryHandler();
   Report({}, detail);
   if (!out) return KESTU_CIPHER_ERROR_ARGUMENT;
   *out = nullptr;
   if (!ValidText(key, key_length) || !ValidEncoding(encoding)) return KESTU_CIPHER_ERROR_ARGUMENT;
   try {
-    auto* made = new kestu_cipher_key(encoding, View(key, key_length));
-    if (!made->key.Checked().Ok()) {
-      kestu_cipher_status status = Report(made->key.Checked(), detail);
-      delete made;
-      return status;
-    }
-    *out = made;
+    auto made = std::make_unique<kestu_cipher_key>();
+    const Failure failure = made->key.Load(encoding, View(key, key_length));
+    if (!failure.Ok()) return Report(failure, detail);
+    *out = made.release();
     return KESTU_CIPHER_OK;
   } catch (const std::bad_alloc&) {
-    return Report({KESTU_CIPHER_ERROR_OUT_OF_MEMORY}, detail);
+    return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
   }
 }
 
@@ -190,8 +207,8 @@ extern "C" kestu_cipher_status kestu_cipher_key_encrypt(const kestu_cipher_key* 
                                                         size_t text_length, char* result,
                                                         size_t result_capacity, size_t* result_length,
                                                         kestu_cipher_detail* detail) {
-  return RunKeyCall(key, kestu_cipher::Direction::kEncrypt, form, flags, text, text_length, result,
-                    result_capacity, result_length, detail);
+  return RunKeyCall(key, Direction::kEncrypt, form, flags, text, text_length, result, result_capacity,
+                    result_length, detail);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_key_decrypt(const kestu_cipher_key* key, kestu_cipher_form form,
@@ -199,45 +216,34 @@ extern "C" kestu_cipher_status kestu_cipher_key_decrypt(const kestu_cipher_key* 
                                                         size_t cipher_text_length, char* result,
                                                         size_t result_capacity, size_t* result_length,
                                                         kestu_cipher_detail* detail) {
-  return RunKeyCall(key, kestu_cipher::Direction::kDecrypt, form, flags, cipher_text, cipher_text_length,
-                    result, result_capacity, result_length, detail);
+  return RunKeyCall(key, Direction::kDecrypt, form, flags, cipher_text, cipher_text_length, result,
+                    result_capacity, result_length, detail);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_key_encrypt_batch(
     const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
     const kestu_cipher_span* texts, size_t count, char* out, size_t out_capacity, size_t* out_length,
     kestu_cipher_result* results) {
-  return RunBatchCall(key, kestu_cipher::Direction::kEncrypt, form, flags, texts, count, out, out_capacity,
-                      out_length, results);
+  return RunBatchCall(key, Direction::kEncrypt, form, flags, texts, count, out, out_capacity, out_length,
+                      results);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_key_decrypt_batch(
     const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
     const kestu_cipher_span* cipher_texts, size_t count, char* out, size_t out_capacity, size_t* out_length,
     kestu_cipher_result* results) {
-  return RunBatchCall(key, kestu_cipher::Direction::kDecrypt, form, flags, cipher_texts, count, out,
-                      out_capacity, out_length, results);
+  return RunBatchCall(key, Direction::kDecrypt, form, flags, cipher_texts, count, out, out_capacity,
+                      out_length, results);
 }
 
-// The text's GBK bytes are never more than its bytes in either encoding.
-// Command form: their UTF-8 takes at most 3 bytes per GBK byte (a lone
-// 0x80, the euro sign, takes 3), plus the mark; padding adds 1 to 8 bytes;
-// Base64 writes 4 characters per 3 bytes; an escape writes 3 for 1.
-extern "C" size_t kestu_cipher_encrypt_bound(kestu_cipher_form form, kestu_cipher_encoding,
+extern "C" size_t kestu_cipher_encrypt_bound(kestu_cipher_form form, kestu_cipher_encoding encoding,
                                              size_t text_length) {
-  const bool command = form == KESTU_CIPHER_FORM_COMMAND;
-  const size_t enciphered = command ? Saturated(text_length, 3, 3 + 8) : Saturated(text_length, 1, 8);
-  const size_t base64 = Saturated(enciphered / 3 + 1, 4, 0);
-  return command ? Saturated(base64, 3, 0) : base64;
+  return kestu_cipher::path::EncryptBound(form, encoding, text_length);
 }
 
-// The decoder gives at most 3 bytes per 4 characters (or part of 4); the
-// deciphered bytes are never more. Their GBK (command form) is never longer
-// than their UTF-8; a UTF-8 caller gets at most 3 bytes per GBK byte.
-extern "C" size_t kestu_cipher_decrypt_bound(kestu_cipher_form, kestu_cipher_encoding encoding,
+extern "C" size_t kestu_cipher_decrypt_bound(kestu_cipher_form form, kestu_cipher_encoding encoding,
                                              size_t cipher_text_length) {
-  const size_t deciphered = Saturated(cipher_text_length / 4 + 1, 3, 0);
-  return encoding == KESTU_CIPHER_ENCODING_GBK ? deciphered : Saturated(deciphered, 3, 0);
+  return kestu_cipher::path::DecryptBound(form, encoding, cipher_text_length);
 }
 
 extern "C" const char* kestu_cipher_version(void) { return KESTU_CIPHER_VERSION; }

@@ -131,7 +131,8 @@ ParsedOptions ParseOptions(int argc, char** argv, std::optional<kestu_cipher_enc
     error = "--no-escape is for encrypt";
   } else if (options.lenient && options.action != Action::kDecrypt) {
     error = "--lenient is for decrypt";
-  } else if (options.trim && (options.action != Action::kDecrypt || options.form != KESTU_CIPHER_FORM_COMMAND)) {
+  } else if (options.trim &&
+             (options.action != Action::kDecrypt || options.form != KESTU_CIPHER_FORM_COMMAND)) {
     error = "--trim is for decrypt in the command form";
   } else if (!haveEncoding) {
     if (defaultEncoding)

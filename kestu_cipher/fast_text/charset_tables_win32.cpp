@@ -8,8 +8,15 @@
 #include <string>
 
 #include "kestu_cipher/fast_text/charset_tables.h"
+#include "kestu_cipher/text/bytes.h"
 
 namespace kestu_cipher::fast_text::charset_tables {
+
+// The byte scans and UTF-8 rules of the server side's text module.
+namespace bytes = ::kestu_cipher::text::bytes;
+using ::kestu_cipher::text::DecodeUtf8;
+using ::kestu_cipher::text::EncodeUtf8;
+using ::kestu_cipher::text::IsUtf8;
 
 namespace {
 

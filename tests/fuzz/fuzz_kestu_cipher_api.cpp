@@ -1,7 +1,9 @@
 // The server-side C API on any text and key: no call crashes or overruns;
 // the batch calls give what the one-text calls give, text for text; a
-// cipher text the strict reading takes reads the same leniently; whatever
-// encrypts decrypts strictly, and in the raw form gives the text back.
+// cipher text the strict reading takes reads the same leniently, trimmed or
+// not; whatever encrypts decrypts strictly to exactly the text, in both
+// forms and encodings, and trimmed (command form) to the text as the
+// plugin's trimming leaves it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +12,31 @@
 #include <string_view>
 #include <vector>
 
+#include "host/trim_spaces.h"
 #include "kestu_cipher/kestu_cipher.h"
 
 namespace {
 
 void Require(bool condition) {
   if (!condition) std::abort();
+}
+
+// A UTF-8 text without the spaces (ASCII and U+3000, the full-width space)
+// at both ends: what the plugin's trimming of its GBK leaves, read back.
+std::string_view TrimmedUtf8(std::string_view text) {
+  constexpr std::string_view kFullWidth = "\xE3\x80\x80";
+  for (;;) {
+    if (!text.empty() && text.front() == ' ')
+      text.remove_prefix(1);
+    else if (text.substr(0, 3) == kFullWidth)
+      text.remove_prefix(3);
+    else if (!text.empty() && text.back() == ' ')
+      text.remove_suffix(1);
+    else if (text.size() >= 3 && text.substr(text.size() - 3) == kFullWidth)
+      text.remove_suffix(3);
+    else
+      return text;
+  }
 }
 
 struct Outcome {
@@ -103,8 +124,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (encrypted[i].status != KESTU_CIPHER_OK) continue;
     const Outcome back = One(false, made, form, KESTU_CIPHER_FLAG_NONE, encrypted[i].text);
-    Require(back.status == KESTU_CIPHER_OK);
-    if (form == KESTU_CIPHER_FORM_RAW) Require(back.text == texts[i]);
+    Require(back.status == KESTU_CIPHER_OK && back.text == texts[i]);
+    if (form == KESTU_CIPHER_FORM_RAW) continue;
+    const Outcome trimmed = One(false, made, form, KESTU_CIPHER_FLAG_TRIM, encrypted[i].text);
+    Require(trimmed.status == KESTU_CIPHER_OK);
+    Require(trimmed.text ==
+            (encoding == KESTU_CIPHER_ENCODING_GBK ? TrimSpaces(texts[i]) : std::string(TrimmedUtf8(texts[i]))));
+    const Outcome asThePlugin =
+        One(false, made, form, KESTU_CIPHER_FLAG_TRIM | KESTU_CIPHER_FLAG_LENIENT, encrypted[i].text);
+    Require(asThePlugin.status == KESTU_CIPHER_OK && asThePlugin.text == trimmed.text);
   }
   kestu_cipher_key_free(made);
   return 0;

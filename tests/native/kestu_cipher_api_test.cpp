@@ -152,9 +152,9 @@ TEST(CompanionCipher, DecryptsTheOracleCipherTexts) {
 }
 
 TEST(CompanionCipher, CommandDecryptionReadsWhatTheCommandReads) {
-  // Deciphered UTF-8 with or without the byte-order mark; leniently, "?",
-  // spaces and CR LF anywhere in the cipher text are passed over, which the
-  // strict reading refuses.
+  // Leniently, deciphered UTF-8 with or without the byte-order mark, and
+  // "?", spaces and CR LF anywhere in the cipher text passed over; strictly
+  // only what Encryption gives: the mark in front, nothing else in the text.
   std::string withMark = OracleMarkedCipher(kChinese.utf8, "k");
   std::string withoutMark = OracleRawCipher(kChinese.utf8, "k");
   std::string sprinkled = "?" + withMark.substr(0, 5) + " ?\r\n" + withMark.substr(5) + "??";
@@ -162,28 +162,37 @@ TEST(CompanionCipher, CommandDecryptionReadsWhatTheCommandReads) {
     SCOPED_TRACE(cipherText);
     EXPECT_EQ(LenientDecrypt(kCommand, kUtf8, cipherText, "k").text, kChinese.utf8);
   }
-  for (const std::string& cipherText : {withMark, withoutMark})
-    EXPECT_EQ(Decrypt(kCommand, kUtf8, cipherText, "k").text, kChinese.utf8);
-  EXPECT_EQ(Decrypt(kCommand, kUtf8, sprinkled, "k").status, KESTU_CIPHER_ERROR_UNDECODABLE);
+  EXPECT_EQ(Decrypt(kCommand, kUtf8, withMark, "k").text, kChinese.utf8);
+  for (const std::string& cipherText : {withoutMark, sprinkled})
+    EXPECT_EQ(Decrypt(kCommand, kUtf8, cipherText, "k").status, KESTU_CIPHER_ERROR_UNDECODABLE);
 }
 
 TEST(CompanionCipher, CommandDecryptionTrimsOnRequestAndMarksWhatGbkLacks) {
+  constexpr kestu_cipher_flags kTrim = KESTU_CIPHER_FLAG_TRIM;
+  constexpr kestu_cipher_flags kAsThePlugin = KESTU_CIPHER_FLAG_LENIENT | KESTU_CIPHER_FLAG_TRIM;
   struct Case {
-    std::string plain, expectedUtf8;
+    std::string plain;
+    kestu_cipher_flags flags;
+    std::string expectedUtf8;
   } cases[] = {
-      {"  abc  ", "abc"},
-      {kFullWidthSpaceUtf8 + " a b " + kFullWidthSpaceUtf8, "a b"},
-      {"\tabc\n", "\tabc\n"},
-      {"   ", ""},
-      {"a" + kHangulUtf8 + "b", "a?b"},
-      {"a" + kEmojiUtf8 + "b", "a??b"},  // two UTF-16 units, two "?"
+      {"  abc  ", kTrim, "abc"},
+      {kFullWidthSpaceUtf8 + " a b " + kFullWidthSpaceUtf8, kTrim, "a b"},
+      {"\tabc\n", kTrim, "\tabc\n"},
+      {"   ", kTrim, ""},
+      // What GBK lacks: "?" as the plugin writes it; the strict reading refuses it (below).
+      {"a" + kHangulUtf8 + "b ", kAsThePlugin, "a?b"},
+      {"a" + kEmojiUtf8 + "b", kAsThePlugin, "a??b"},  // two UTF-16 units, two "?"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.plain);
     std::string cipherText = OracleCommandCipher(c.plain, "k");
-    Outcome out = KeyRun(false, kCommand, kUtf8, KESTU_CIPHER_FLAG_TRIM, cipherText, "k");
+    Outcome out = KeyRun(false, kCommand, kUtf8, c.flags, cipherText, "k");
     EXPECT_EQ(out.status, KESTU_CIPHER_OK);
     EXPECT_EQ(out.text, c.expectedUtf8);
+    if (c.flags == kAsThePlugin) {
+      EXPECT_EQ(KeyRun(false, kCommand, kUtf8, kTrim, cipherText, "k").status,
+                KESTU_CIPHER_ERROR_UNDECODABLE);
+    }
   }
   // Without the flag the spaces stay: the text comes back as it was enciphered.
   EXPECT_EQ(Decrypt(kCommand, kUtf8, OracleCommandCipher("  abc  ", "k"), "k").text, "  abc  ");
@@ -252,8 +261,11 @@ TEST(CompanionCipher, RefusesInputItCannotTakeAsAScriptText) {
               c.expected);
     EXPECT_EQ(length, 0u);
   }
-  // A GBK caller gets the raw form's bytes as they are, as the export gives them.
-  EXPECT_EQ(Decrypt(kRaw, kGbk, OracleRawCipher("\xFF\xFE", "k"), "k").text, "\xFF\xFE");
+  // Bytes that are no GBK text: strictly refused from a GBK caller too;
+  // leniently the raw form's bytes as they are, as the export gives them.
+  EXPECT_EQ(Decrypt(kRaw, kGbk, OracleRawCipher("\xFF\xFE", "k"), "k").status,
+            KESTU_CIPHER_ERROR_UNDECODABLE);
+  EXPECT_EQ(LenientDecrypt(kRaw, kGbk, OracleRawCipher("\xFF\xFE", "k"), "k").text, "\xFF\xFE");
 }
 
 TEST(CompanionCipher, ChecksItsArguments) {

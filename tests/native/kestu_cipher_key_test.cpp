@@ -224,8 +224,21 @@ TEST(KeyContext, PaddingAndDecipheredTextFailuresPointAtTheirCharacter) {
       {"last byte no count", key.get(), kRaw, FirstBlockCipher(key.get(), "ABCDEFGH"), 9},
       // Count 3, but byte 5 of the three is 2: character 6.
       {"count not repeated", key.get(), kRaw, FirstBlockCipher(key.get(), "ABCDE\x02\x03\x03"), 6},
-      // A GBK text read as the command form's UTF-8: byte 4 (D6) is not UTF-8, character 5.
-      {"not utf-8", key.get(), kCommand, Encrypt(gbkKey.get(), kRaw, kNone, "abcd\xD6\xD0").text, 5},
+      // GBK behind the mark read as the command form's UTF-8: byte 7 (D6) is not UTF-8, character 9.
+      {"not utf-8", key.get(), kCommand,
+       oracle::EncryptText("\xEF\xBB\xBF"
+                           "abcd\xD6\xD0",
+                           "k"),
+       9},
+      // No mark in front: byte 0, character 0.
+      {"no mark", key.get(), kCommand, Encrypt(gbkKey.get(), kRaw, kNone, "abcd").text, 0},
+      // A zero byte: byte 4 (after the mark), character 5.
+      {"zero byte", key.get(), kCommand,
+       oracle::EncryptText(std::string("\xEF\xBB\xBF"
+                                       "a\0b",
+                                       6),
+                           "k"),
+       5},
       // The raw form for a UTF-8 caller: byte 3 (FF) is not GBK, character 4.
       {"not gbk", key.get(), kRaw, oracle::EncryptText("abc\xFF\xFE", "k"), 4},
   };

@@ -61,6 +61,25 @@ inline std::string Unescape(std::string_view escaped) {
   return plain;
 }
 
+// The same, the escapes taken in either case (%2b as %2B), as servers take them.
+inline std::string UnescapeEitherCase(std::string_view escaped) {
+  std::string upper(escaped);
+  for (std::size_t i = 0; i + 2 < upper.size(); ++i)
+    if (upper[i] == '%' && (upper[i + 2] == 'b' || upper[i + 2] == 'f' || upper[i + 2] == 'd'))
+      upper[i + 2] = static_cast<char>(upper[i + 2] - 'a' + 'A');
+  // Only the letters of an escape were raised: every other byte is as given.
+  std::string plain;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (char c = PlainAt(upper, i)) {
+      plain += c;
+      i += 2;
+    } else {
+      plain += escaped[i];
+    }
+  }
+  return plain;
+}
+
 // Whether a text has the form of an Encryption result: letters, digits and
 // the three escapes only, and unescaped a Base64 text of whole groups with
 // "=" only at its end. The empty text is not: Encryption enciphers at least

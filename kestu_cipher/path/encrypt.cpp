@@ -1,0 +1,168 @@
+// Encryption: each text checked and taken as the bytes its form enciphers
+// (the command form: the byte-order mark and the text's UTF-8; the raw
+// form: its GBK), padded, and streamed into one buffer of blocks. When the
+// buffer is full, and at the end, its blocks are enciphered in one engine
+// call and each piece written out as Base64 in text order. A text is cut
+// into pieces of whole Base64 groups (24 bytes: 3 blocks) but its last, so
+// a long text needs no more than the buffer, and its pieces' Base64 joins
+// up to the Base64 of the whole.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "kestu_cipher/path/caller_text.h"
+#include "kestu_cipher/path/format.h"
+#include "kestu_cipher/path/texts.h"
+#include "kestu_cipher/path/block_buffer.h"
+#include "kestu_cipher/text/base64.h"
+#include "kestu_cipher/text/conversions.h"
+
+namespace kestu_cipher::path {
+
+namespace {
+
+constexpr std::size_t kGroupBytes = 24;
+// The most bytes gathered before the engine runs: enough for the bitsliced
+// engine's widest passes, little enough to stay in the caches.
+constexpr std::size_t kMostGathered = 2048 * kGroupBytes;
+constexpr std::size_t kMostPieces = 256;
+
+// The bytes a text enciphers, in three parts that are never copied together.
+struct Plaintext {
+  std::string_view mark, body;
+  std::size_t padding = 0;
+
+  std::size_t Size() const { return mark.size() + body.size() + padding; }
+
+  // Writes bytes [from, from + n) to out.
+  void Copy(std::size_t from, std::size_t n, unsigned char* out) const {
+    auto part = [&](std::string_view bytes) {
+      if (from < bytes.size() && n > 0) {
+        const std::size_t take = std::min(n, bytes.size() - from);
+        std::memcpy(out, bytes.data() + from, take);
+        out += take;
+        n -= take;
+        from = 0;
+      } else {
+        from -= std::min(from, bytes.size());
+      }
+    };
+    part(mark);
+    part(body);
+    if (n > 0) std::memset(out, static_cast<int>(padding), n);
+  }
+};
+
+class Encryption {
+ public:
+  Encryption(const Key& key, kestu_cipher_form form, kestu_cipher_flags flags, Output& output,
+             TextOutcome* outcomes)
+      : key_(key),
+        command_(form == KESTU_CIPHER_FORM_COMMAND),
+        escape_(command_ && (flags & KESTU_CIPHER_FLAG_NO_ESCAPE) == 0),
+        output_(output),
+        outcomes_(outcomes) {}
+
+  void Text(std::size_t index, std::string_view text) {
+    TextOutcome& outcome = outcomes_[index];
+    outcome = {};
+    outcome.failure = CheckCallerText(key_.Encoding(), text);
+    if (!outcome.failure.Ok()) {
+      outcome.failure.input = Input::kText;
+      return;
+    }
+    Plaintext plain;
+    plain.mark = command_ ? kByteOrderMark : std::string_view();
+    plain.body = Body(text);
+    plain.padding = PaddingLength(plain.mark.size() + plain.body.size());
+    // The body may live in converted_ only until the text is gathered.
+    const std::size_t size = plain.Size();
+    for (std::size_t done = 0; done < size;) {
+      std::size_t room = kMostGathered - gathered_.Size();
+      if (room < kGroupBytes && size - done > room) {
+        Flush();
+        room = kMostGathered;
+      }
+      const std::size_t take = size - done <= room ? size - done : room / kGroupBytes * kGroupBytes;
+      plain.Copy(done, take, gathered_.Room(take));
+      pieces_[pieceCount_++] = {index, gathered_.Size(), take, done == 0};
+      gathered_.Keep(take);
+      done += take;
+      if (pieceCount_ == kMostPieces) Flush();
+    }
+  }
+
+  void Flush() {
+    if (pieceCount_ == 0) return;
+    EncipherBlocks(key_.Schedules(), gathered_.Data(), gathered_.Data(), gathered_.Size() / kBlock);
+    for (std::size_t i = 0; i < pieceCount_; ++i) {
+      const Piece& piece = pieces_[i];
+      TextOutcome& outcome = outcomes_[piece.text];
+      if (piece.first) outcome.offset = output_.Length();
+      const unsigned char* bytes = gathered_.Data() + piece.at;
+      std::size_t written;
+      char* at;
+      if (escape_) {
+        at = output_.Room(text::EscapedBase64Room(piece.bytes));
+        written = text::EncodeEscapedBase64(bytes, piece.bytes, at);
+      } else {
+        at = output_.Room(text::Base64Length(piece.bytes));
+        written = text::EncodeBase64(bytes, piece.bytes, at);
+      }
+      output_.Keep(at, written);
+      outcome.length += written;
+    }
+    pieceCount_ = 0;
+    gathered_.Clear();
+  }
+
+ private:
+  // Plain data, so the array of them is not filled at every call.
+  struct Piece {
+    std::size_t text;
+    std::size_t at;  // in gathered_
+    std::size_t bytes;
+    bool first;  // the text's first piece
+  };
+
+  // The text's bytes as the form enciphers them: the command form UTF-8,
+  // the raw form GBK. The text has been checked, so the conversions hold.
+  std::string_view Body(std::string_view text) {
+    const bool utf8Caller = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
+    if (command_ == utf8Caller) return text;
+    const std::size_t room = (utf8Caller ? text.size() : 3 * text.size()) + text::kConversionSlack;
+    if (room > convertedSize_) {
+      converted_ = std::make_unique_for_overwrite<char[]>(room);
+      convertedSize_ = room;
+    }
+    std::size_t length = 0;
+    if (utf8Caller)
+      text::Utf8ToGbk(text, converted_.get(), length);
+    else
+      text::GbkToUtf8(text, converted_.get(), length);
+    return {converted_.get(), length};
+  }
+
+  const Key& key_;
+  const bool command_;
+  const bool escape_;
+  Output& output_;
+  TextOutcome* outcomes_;
+  BlockBuffer gathered_;
+  std::array<Piece, kMostPieces> pieces_;
+  std::size_t pieceCount_ = 0;
+  std::unique_ptr<char[]> converted_;
+  std::size_t convertedSize_ = 0;
+};
+
+}  // namespace
+
+void EncryptTexts(const Key& key, kestu_cipher_form form, kestu_cipher_flags flags,
+                  const kestu_cipher_span* texts, std::size_t count, Output& output, TextOutcome* outcomes) {
+  Encryption encryption(key, form, flags, output, outcomes);
+  for (std::size_t i = 0; i < count; ++i) encryption.Text(i, TextOf(texts[i]));
+  encryption.Flush();
+}
+
+}  // namespace kestu_cipher::path
