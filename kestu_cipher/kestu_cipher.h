@@ -1,23 +1,30 @@
 /*
  * kestu_cipher: the Kestu plugin's cipher for programs outside the plugin,
- * byte for byte as the plugin produces and reads it.
+ * byte for byte as the plugin produces and reads it. Version 2.
  *
  * Forms:
  *   KESTU_CIPHER_FORM_COMMAND  what the script commands "Encryption(a,b)" and
  *       "Decryption(a,b)" use. Encryption: the text as UTF-8 behind the
  *       byte-order mark EF BB BF, DES-ECB under the key derived from the key
  *       text, Base64, then "+", "/" and "=" escaped as %2B, %2F and %3D.
- *       Decryption accepts that text escaped or with the escapes undone, and
- *       gives the plain text trimmed of spaces (ASCII and full-width) at both
- *       ends, as the command delivers it. A character that GBK cannot hold
- *       comes back as "?", as in the plugin.
+ *       Decryption accepts that text escaped or with the escapes undone.
  *   KESTU_CIPHER_FORM_RAW      what the exported functions DES标准加密 and
  *       DES标准解密 give: the text's GBK bytes as they are, plain Base64.
  *
  * Encodings: texts and keys are given, and results returned, in the caller's
- * encoding, UTF-8 or GBK (code page 936). Inside, both are used as the GBK
- * bytes a script would hold, so a key typed in UTF-8 gives the same cipher
- * text as the same key in the plugin. Cipher texts are ASCII.
+ * encoding, UTF-8 or GBK (code page 936 as Windows defines it: 0x80 is the
+ * euro sign). Inside, both are used as the GBK bytes a script would hold, so
+ * a key typed in UTF-8 gives the same cipher text as the same key in the
+ * plugin. A text or key is taken only when a script could hold it: no zero
+ * byte, valid in its encoding, and every character one that GBK holds and
+ * gives back unchanged. Cipher texts are ASCII. The GBK tables are part of
+ * the library: no conversion module of the system is opened.
+ *
+ * What decryption gives back: the text exactly as it was enciphered. For
+ * every text that encryption takes, in both forms and both encodings,
+ * decryption gives that text back, spaces at its ends included. With
+ * KESTU_CIPHER_FLAG_TRIM (command form) it gives the text as a script's
+ * Decryption delivers it, without the spaces at both ends.
  *
  * Memory: every text is given by address and length (no NUL needed); the
  * result goes into the caller's buffer. When it fits, the call returns
@@ -25,12 +32,14 @@
  * a NUL after the result. When it does not fit, the call returns
  * KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL with *result_length set to the length
  * needed (without the NUL) and leaves the buffer alone; a NULL buffer of
- * capacity 0 therefore asks for the length. On any other error
+ * capacity 0 therefore asks for the length. A buffer of the bound
+ * (kestu_cipher_encrypt_bound, kestu_cipher_decrypt_bound) is always enough,
+ * and the call then does its work once; with a smaller one it measures the
+ * result first and writes it in a second run. On any other error
  * *result_length is 0.
  *
- * Strict decryption. Unless KESTU_CIPHER_FLAG_LENIENT is given, a cipher
- * text is taken only when it is one the encryption of this library (or the
- * plugin) can give:
+ * Strict decryption (the default). A cipher text is taken only when it is
+ * one the encryption of this library (or the plugin) gives:
  *   - command form: after the escapes %2B, %2F and %3D (either case) are
  *     undone; raw form: as it is;
  *   - nothing but Base64 (RFC 4648 alphabet, no spaces or line ends), a
@@ -38,27 +47,48 @@
  *     characters, the unused bits before "=" zero;
  *   - it decodes to a whole, non-zero number of 8-byte blocks;
  *   - the last deciphered block ends in valid PKCS #5 padding: its last byte
- *     n is 1 to 8 and the last n bytes all equal n.
+ *     n is 1 to 8 and the last n bytes all equal n;
+ *   - the deciphered text holds no zero byte; in the command form it is
+ *     empty or starts with the byte-order mark, and the UTF-8 after the mark
+ *     converts to GBK and back exactly; in the raw form it is valid code
+ *     page 936 that converts to UTF-8 and back exactly.
  * Anything else is KESTU_CIPHER_ERROR_UNDECODABLE ("wrong key or damaged
- * cipher text"), as is a command-form text that does not decipher to UTF-8.
- * For every cipher text that encryption gives, strict and lenient decryption
- * give the same result. Nothing in the format authenticates a text: a wrong
- * key still passes these checks about once in 256 tries (and then gives other
- * text, or fails the UTF-8 check of the command form).
+ * cipher text"). For every cipher text that encryption gives, strict and
+ * lenient decryption give the same result.
+ *
+ * Wrong keys. Nothing in the format authenticates a text, so a wrong key can
+ * pass the strict checks by chance. In the command form the padding and the
+ * byte-order mark must both come out right, a chance below 2^-32 (none of
+ * 600,000 random wrong keys passed in the library's tests); in the raw form
+ * the padding alone passes about once in 255, and the text checks leave
+ * about 1 in 900 wrong keys for a one-block text and 1 in 13,000 for a
+ * three-block one (measured): the raw form cannot tell a wrong key well.
+ * Where it matters, put a known prefix or a digest inside the text.
  *
  * Lenient decryption (KESTU_CIPHER_FLAG_LENIENT) gives exactly what the
- * plugin delivers for the same cipher text (command form: once its escapes
- * are undone): its Base64 decoder never fails, the padding is removed by the
- * plugin's own rule (as many bytes as the last byte says, read as a signed
- * number), and the result ends at its first zero byte; the command form also
- * drops every "?" before decoding, as the plugin does. A command-form text
- * outside ASCII stays KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT either way.
+ * plugin gives for the same cipher text. Command form, with
+ * KESTU_CIPHER_FLAG_TRIM and a GBK caller: byte for byte what a script's
+ * Decryption(a,b) delivers for the cipher text once its three escapes are
+ * undone (without them it is exactly Decryption(a,b)), for any cipher text
+ * and key a script can hold, wrong keys and damaged texts included: the
+ * cipher text read from UTF-8 into GBK and every "?" dropped, the plugin's
+ * Base64 decoder (which never fails), whole blocks deciphered, the padding
+ * removed by the plugin's own rule (as many bytes as the last byte says,
+ * read as a signed number), the result cut at its first zero byte and read
+ * from UTF-8 into GBK as the plugin's stream component reads it ("?" for
+ * what is not UTF-8 or not in GBK); the empty text where the plugin returns
+ * 0. Raw form: what DES标准解密 returns (the empty text for its null). A
+ * UTF-8 caller gets the same text in UTF-8.
  *
  * The one-shot calls kestu_cipher_encrypt and kestu_cipher_decrypt are
- * strict and escape; the key calls take flags.
+ * strict, escape, and give the exact text; the key calls take flags.
  *
- * Calls keep no state and may run on several threads at once; a key context
- * may be used from any number of threads at once.
+ * Threads: every call may run on several threads at once, and a key context
+ * may be used from any number of threads at once. The one-shot calls keep
+ * the derived keys of the last four key texts each thread used, so that a
+ * server calling them with the same key again and again derives it once;
+ * a key dropped from them, and all of them when the thread ends, is wiped.
+ * Key contexts wipe their key material when they are freed.
  */
 #ifndef KESTU_CIPHER_H
 #define KESTU_CIPHER_H
@@ -91,19 +121,17 @@ typedef enum kestu_cipher_status {
   /* Decryption, command form: the cipher text holds a character outside
      ASCII, which no Encryption result does. */
   KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT = 5,
-  /* Decryption: not a cipher text of the form under this key. Strict: the
-     text is not whole Base64 blocks, or its last block does not end in
-     valid PKCS #5 padding (see above). Both ways: the deciphered bytes are
-     not text in the form's encoding (UTF-8 for the command form; GBK for
-     the raw form with a UTF-8 caller). A wrong key, a truncated or damaged
-     cipher text, or a cipher text of the other form. */
+  /* Decryption: not a cipher text of the form under this key: strictly,
+     anything the checks above refuse; leniently, a raw-form text that is no
+     GBK for a UTF-8 caller. A wrong key, a truncated or damaged cipher
+     text, or a cipher text of the other form. */
   KESTU_CIPHER_ERROR_UNDECODABLE = 6,
   /* The result is longer than the buffer; *result_length says how long. */
   KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL = 7,
-  /* A request for memory failed. Some of the call's temporaries may then
-     stay allocated: the cipher core releases nothing on that way out. */
+  /* A request for memory failed; the call's temporaries are released. */
   KESTU_CIPHER_ERROR_OUT_OF_MEMORY = 8,
-  /* The system offers no conversion between GBK and UTF-8. */
+  /* No longer given: the library carries its own GBK tables. Kept so that
+     programs written for version 1 still compile. */
   KESTU_CIPHER_ERROR_NO_CONVERTER = 9
 } kestu_cipher_status;
 
@@ -156,11 +184,11 @@ typedef enum kestu_cipher_input {
    byte that failed: the start of an invalid or unmappable character, the
    zero byte, the first byte outside ASCII or outside Base64. When a cipher
    text is cut short (not whole blocks) it is the input's length; when its
-   deciphered bytes fail (padding, UTF-8) it is the offset of the character
-   that holds the first bit of the first failing deciphered byte (escapes
-   counted as given), or KESTU_CIPHER_NO_OFFSET where no one character is
-   to blame (a lenient reading, or a failure that shows only after the
-   command form's trimming). 0 with KESTU_CIPHER_INPUT_NONE. */
+   deciphered bytes fail (padding, mark, zero byte, GBK) it is the offset of
+   the character that holds the first bit of the first failing deciphered
+   byte (escapes counted as given), or KESTU_CIPHER_NO_OFFSET where no one
+   character is to blame (a lenient reading). 0 with
+   KESTU_CIPHER_INPUT_NONE. */
 #define KESTU_CIPHER_NO_OFFSET ((size_t)-1)
 typedef struct kestu_cipher_detail {
   kestu_cipher_input input;
@@ -229,7 +257,11 @@ kestu_cipher_status kestu_cipher_key_decrypt_batch(const kestu_cipher_key* key, 
 
 /* Upper bounds on the length of one result (without its NUL), for a text or
    cipher text of the given length in the given encoding, whatever the
-   flags; SIZE_MAX when the bound does not fit in a size_t. */
+   flags; SIZE_MAX when the bound does not fit in a size_t. Encryption of n
+   bytes: command form about 4n for a UTF-8 caller (12n for GBK, where the
+   euro sign's one byte is three of UTF-8), raw form about 4n/3. Decryption
+   of n characters: about 3n/4, for a UTF-8 caller 9n/8 in the command form
+   and 9n/4 in the raw form. */
 size_t kestu_cipher_encrypt_bound(kestu_cipher_form form, kestu_cipher_encoding encoding, size_t text_length);
 size_t kestu_cipher_decrypt_bound(kestu_cipher_form form, kestu_cipher_encoding encoding,
                                   size_t cipher_text_length);
