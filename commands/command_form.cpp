@@ -21,9 +21,7 @@ CommandFormResult EncryptCommandForm(std::string_view text, std::string_view key
   CommandFormResult form;
   // The cipher runs on UTF-8 behind its byte-order mark, as the stream
   // writes it: for the empty text too, which enciphers the mark alone.
-  TextValue marked;
-  form.conversion = recoder.Recode(text, kScriptGbk, kUtf8, marked);
-  if (form.conversion != Conversion::kOk) return form;
+  const TextValue marked = recoder.Recode(text, kScriptGbk, kUtf8);
   // A text the converter lost (the plugin's stream component missing or
   // failing) is not enciphered as the empty text: the empty result tells the
   // script that it failed. An empty text (",key") still goes on, whatever
@@ -37,13 +35,10 @@ CommandFormResult EncryptCommandForm(std::string_view text, std::string_view key
 CommandFormResult DecryptCommandForm(std::string_view cipherText, std::string_view key,
                                      CharsetRecoder& recoder, Base64GroupAction afterEachGroup) {
   CommandFormResult form;
-  TextValue base64;
-  form.conversion = recoder.Recode(cipherText, kUtf8, kScriptGbk, base64);
-  if (form.conversion != Conversion::kOk) return form;
+  TextValue base64 = recoder.Recode(cipherText, kUtf8, kScriptGbk);
   // Characters the conversion could not carry came out as "?": none is Base64.
   base64.erase(std::remove(base64.begin(), base64.end(), '?'), base64.end());
-  form.conversion = recoder.Recode(DecryptText(base64, key, afterEachGroup), kUtf8, kResultGbk, form.text);
-  if (form.conversion != Conversion::kOk) form.text.clear();
+  form.text = recoder.Recode(DecryptText(base64, key, afterEachGroup), kUtf8, kResultGbk);
   form.trimming = Trimming::kTrimSpaces;
   return form;
 }

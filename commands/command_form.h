@@ -1,8 +1,8 @@
 #pragma once
 // The command form of the text cipher, composed once: what the
 // "Encryption(a,b)" command delivers and what "Decryption(a,b)" takes and
-// delivers. The plugin's two commands and the server-side library run it,
-// each with its own re-encoding.
+// delivers, over a re-encoding given by the caller (the plugin's own, or a
+// test's).
 
 #include <string_view>
 
@@ -12,7 +12,6 @@
 #include "host/trim_spaces.h"
 
 struct CommandFormResult {
-  Conversion conversion = Conversion::kOk;    // a failed re-encoding stops the form, text empty
   TextValue text;                             // the result before delivery
   Trimming trimming = Trimming::kKeepSpaces;  // how it is delivered
 };

@@ -16,10 +16,8 @@ namespace {
 // component, silent on failure (an empty result is the only sign of it).
 class StreamRecoder final : public CharsetRecoder {
  public:
-  Conversion Recode(std::string_view text, const char* sourceCharset, const char* targetCharset,
-                    TextValue& result) override {
-    result = AsText(CharsetConverter(AsBytes(text), sourceCharset, targetCharset));
-    return Conversion::kOk;
+  TextValue Recode(std::string_view text, const char* sourceCharset, const char* targetCharset) override {
+    return AsText(CharsetConverter(AsBytes(text), sourceCharset, targetCharset));
   }
 };
 
