@@ -9,6 +9,7 @@
 
 #include "kestu_cipher/fast_text/charset_tables.h"
 #include "kestu_cipher/text/bytes.h"
+#include "kestu_cipher/text/utf8.h"
 
 namespace kestu_cipher::fast_text::charset_tables {
 

@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (form == KESTU_CIPHER_FORM_RAW) continue;
     const Outcome trimmed = One(false, made, form, KESTU_CIPHER_FLAG_TRIM, encrypted[i].text);
     Require(trimmed.status == KESTU_CIPHER_OK);
-    Require(trimmed.text ==
-            (encoding == KESTU_CIPHER_ENCODING_GBK ? TrimSpaces(texts[i]) : std::string(TrimmedUtf8(texts[i]))));
+    Require(trimmed.text == (encoding == KESTU_CIPHER_ENCODING_GBK ? TrimSpaces(texts[i])
+                                                                   : std::string(TrimmedUtf8(texts[i]))));
     const Outcome asThePlugin =
         One(false, made, form, KESTU_CIPHER_FLAG_TRIM | KESTU_CIPHER_FLAG_LENIENT, encrypted[i].text);
     Require(asThePlugin.status == KESTU_CIPHER_OK && asThePlugin.text == trimmed.text);

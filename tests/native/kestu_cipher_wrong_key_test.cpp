@@ -37,7 +37,8 @@ int Accepted(kestu_cipher_form form, const std::string& cipherText, std::mt19937
     if (kestu_cipher_key_new(KESTU_CIPHER_ENCODING_GBK, keyText.data(), keyText.size(), &key, nullptr) !=
         KESTU_CIPHER_OK)
       continue;
-    if (key_calls::Decrypt(key, form, KESTU_CIPHER_FLAG_NONE, cipherText).status == KESTU_CIPHER_OK) ++accepted;
+    if (key_calls::Decrypt(key, form, KESTU_CIPHER_FLAG_NONE, cipherText).status == KESTU_CIPHER_OK)
+      ++accepted;
     kestu_cipher_key_free(key);
   }
   return accepted;
@@ -45,7 +46,8 @@ int Accepted(kestu_cipher_form form, const std::string& cipherText, std::mt19937
 
 std::string CipherText(kestu_cipher_form form, const std::string& text) {
   kestu_cipher_key* key = nullptr;
-  EXPECT_EQ(kestu_cipher_key_new(KESTU_CIPHER_ENCODING_GBK, "server-key", 10, &key, nullptr), KESTU_CIPHER_OK);
+  EXPECT_EQ(kestu_cipher_key_new(KESTU_CIPHER_ENCODING_GBK, "server-key", 10, &key, nullptr),
+            KESTU_CIPHER_OK);
   const std::string cipherText = key_calls::Encrypt(key, form, KESTU_CIPHER_FLAG_NONE, text).text;
   kestu_cipher_key_free(key);
   return cipherText;
@@ -54,7 +56,8 @@ std::string CipherText(kestu_cipher_form form, const std::string& text) {
 TEST(WrongKeys, TheCommandFormRefusesEveryOne) {
   std::mt19937 random(20260101);
   for (const std::string& text : {std::string("C"), std::string(""), std::string("order 1024 shipped")}) {
-    const int accepted = Accepted(KESTU_CIPHER_FORM_COMMAND, CipherText(KESTU_CIPHER_FORM_COMMAND, text), random);
+    const int accepted =
+        Accepted(KESTU_CIPHER_FORM_COMMAND, CipherText(KESTU_CIPHER_FORM_COMMAND, text), random);
     std::printf("command form, %zu-byte text: %d of %d wrong keys accepted\n", text.size(), accepted, kTries);
     EXPECT_EQ(accepted, 0) << text;
   }

@@ -45,11 +45,13 @@ std::vector<std::string> Batch(bool encrypt, const kestu_cipher_key* key, kestu_
   EXPECT_EQ(call(key, form, flags, spans.data(), spans.size(), nullptr, 0, &length, results.data()),
             texts.empty() ? KESTU_CIPHER_OK : KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL);
   std::string out(length, '\0');
-  EXPECT_EQ(call(key, form, flags, spans.data(), spans.size(), out.data(), out.size(), &length, results.data()),
-            KESTU_CIPHER_OK);
+  EXPECT_EQ(
+      call(key, form, flags, spans.data(), spans.size(), out.data(), out.size(), &length, results.data()),
+      KESTU_CIPHER_OK);
   std::vector<std::string> texts_out;
   for (const kestu_cipher_result& r : results)
-    texts_out.push_back(r.status == KESTU_CIPHER_OK ? out.substr(r.offset, r.length) : "!" + std::to_string(r.status));
+    texts_out.push_back(r.status == KESTU_CIPHER_OK ? out.substr(r.offset, r.length)
+                                                    : "!" + std::to_string(r.status));
   return texts_out;
 }
 
@@ -60,7 +62,9 @@ void CheckAgainstThePlugin(const std::string& key, const std::vector<std::string
     const bool gbk = encoding == KESTU_CIPHER_ENCODING_GBK;
     SCOPED_TRACE(gbk ? "GBK caller" : "UTF-8 caller");
     KeyPtr made = MakeKey(encoding, gbk ? key : utf8Key);
-    auto caller = [&](const std::string& gbkText) { return gbk ? gbkText : plugin_oracle::GbkToUtf8(gbkText); };
+    auto caller = [&](const std::string& gbkText) {
+      return gbk ? gbkText : plugin_oracle::GbkToUtf8(gbkText);
+    };
     std::vector<std::string> given, command, unescaped, raw, trimmed, rawPlain;
     for (const std::string& text : texts) {
       given.push_back(caller(text));
@@ -82,8 +86,9 @@ void CheckAgainstThePlugin(const std::string& key, const std::vector<std::string
     EXPECT_EQ(Batch(true, made.get(), kRaw, 0, given), raw);
     EXPECT_EQ(Batch(false, made.get(), kCommand, 0, command), given);
     EXPECT_EQ(Batch(false, made.get(), kCommand, KESTU_CIPHER_FLAG_TRIM, unescaped), trimmed);
-    EXPECT_EQ(Batch(false, made.get(), kCommand, KESTU_CIPHER_FLAG_TRIM | KESTU_CIPHER_FLAG_LENIENT, unescaped),
-              trimmed);
+    EXPECT_EQ(
+        Batch(false, made.get(), kCommand, KESTU_CIPHER_FLAG_TRIM | KESTU_CIPHER_FLAG_LENIENT, unescaped),
+        trimmed);
     EXPECT_EQ(Batch(false, made.get(), kRaw, 0, raw), rawPlain);
   }
 }

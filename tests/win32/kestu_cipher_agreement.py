@@ -39,12 +39,14 @@ PAIRS = [
 ]
 
 # (name, deciphered bytes, key, what Decryption gives)
-# (name, deciphered bytes, key, what Decryption delivers, what the library gives)
+# (name, deciphered bytes, key, what Decryption delivers): texts no Encryption
+# gives, which the library reads as the plugin does only when asked to
+# (lenient and trimmed).
 DECIPHER = [
-    ("outside-gbk", MARK + "a한b".encode(), "k", "a?b", "a?b"),
-    ("beyond-bmp", MARK + "a😀b".encode(), "k", "a??b", "a??b"),
-    ("without-mark", "中文".encode(), "k", "中文", "中文"),
-    ("only-spaces", MARK + b"   ", "k", "", "   "),
+    ("outside-gbk", MARK + "a한b".encode(), "k", "a?b"),
+    ("beyond-bmp", MARK + "a😀b".encode(), "k", "a??b"),
+    ("without-mark", "中文".encode(), "k", "中文"),
+    ("only-spaces", MARK + b"   ", "k", ""),
 ]
 
 
@@ -66,8 +68,8 @@ class Tool:
         self.argv_codec = argv_codec
         self.out_codec = out_codec
 
-    def run(self, action, text, key, form="command", expect=0):
-        args = self.command + [action, "--form", form] + self.flags + [
+    def run(self, action, text, key, form="command", expect=0, options=()):
+        args = self.command + [action, "--form", form] + self.flags + list(options) + [
             b"--key=" + key.encode(self.argv_codec), "--", text.encode(self.argv_codec)]
         done = subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL)
         if done.returncode != expect:
@@ -144,15 +146,16 @@ def compare(args):
         check(name, "native decrypt (gbk) of Encryption", gbk_tool.run("decrypt", encryption, key), text)
         check(name, "native decrypt of DES标准加密", utf8.run("decrypt", direct_encrypt, key, form="raw"), text)
 
-    for name, data, key, expected, library in DECIPHER:
+    for name, data, key, expected in DECIPHER:
         row = rows.get(("decipher", name))
         if not row or len(row) != 4:
             failures.append("%s: no result row from the producer" % name)
             continue
         cipher = openssl_encrypt(data, key)
         check(name, "Decryption", row[2], gbk(expected).hex())
-        check(name, "Windows library deciphering", row[3], gbk(library).hex())
-        check(name, "native decrypt", utf8.run("decrypt", cipher, key), library)
+        check(name, "Windows library deciphering as the plugin", row[3], gbk(expected).hex())
+        check(name, "native decrypt --lenient --trim",
+              utf8.run("decrypt", cipher, key, options=("--lenient", "--trim")), expected)
 
     if args.windows_tool:
         # The Windows tool under Wine, in its default encoding: Wine hands it

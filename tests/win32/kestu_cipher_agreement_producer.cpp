@@ -11,7 +11,7 @@
 // RESULTS, a row per case:
 //   pair NAME ENCRYPTION DES-ENCRYPT DECRYPTION(hex) DES-DECRYPT(hex)
 //        LIB-COMMAND LIB-RAW LIB-COMMAND-DECRYPT(hex) LIB-RAW-DECRYPT(hex)
-//   decipher NAME DECRYPTION(hex) LIB-COMMAND-DECRYPT(hex)
+//   decipher NAME DECRYPTION(hex) LIB-LENIENT-TRIMMED-DECRYPT(hex)
 #include <windows.h>
 
 #include <cstdio>
@@ -72,6 +72,23 @@ std::string Library(bool encrypt, kestu_cipher_form form, const std::string& tex
   return encrypt ? result : ToHex(result);
 }
 
+// The library reading a GBK cipher text as the plugin's Decryption does
+// (lenient, trimmed), through a key context; a failure reads as "!".
+std::string LibraryAsThePlugin(const std::string& cipherText, const std::string& keyText) {
+  kestu_cipher_key* key = nullptr;
+  if (kestu_cipher_key_new(KESTU_CIPHER_ENCODING_GBK, keyText.data(), keyText.size(), &key, nullptr) !=
+      KESTU_CIPHER_OK)
+    return "!key";
+  std::vector<char> buffer(cipherText.size() + 64);
+  std::size_t length = 0;
+  const kestu_cipher_status status = kestu_cipher_key_decrypt(
+      key, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FLAG_LENIENT | KESTU_CIPHER_FLAG_TRIM, cipherText.data(),
+      cipherText.size(), buffer.data(), buffer.size(), &length, nullptr);
+  kestu_cipher_key_free(key);
+  if (status != KESTU_CIPHER_OK) return std::string("!").append(std::to_string(status));
+  return ToHex(std::string(buffer.data(), length));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,7 +125,7 @@ int main(int argc, char** argv) {
     } else if (f.size() == 4 && f[0] == "decipher") {
       std::string key = FromHex(f[2]);
       results << "decipher\t" << f[1] << '\t' << ToHex(Command(plugin, "Decryption", f[3], key)) << '\t'
-              << Library(false, KESTU_CIPHER_FORM_COMMAND, f[3], key) << '\n';
+              << LibraryAsThePlugin(f[3], key) << '\n';
     } else {
       std::cerr << "malformed case row: " << line << "\n";
       return 1;

@@ -54,6 +54,8 @@ std::string DecryptCommand(std::string_view cipherText, std::string_view key) {
 }
 
 std::string EncryptRaw(std::string_view text, std::string_view key) { return EncryptText(text, key); }
-std::string DecryptRaw(std::string_view cipherText, std::string_view key) { return DecryptText(cipherText, key); }
+std::string DecryptRaw(std::string_view cipherText, std::string_view key) {
+  return DecryptText(cipherText, key);
+}
 
 }  // namespace plugin_oracle

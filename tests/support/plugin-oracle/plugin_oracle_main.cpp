@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     std::string result;
     if (action == "encrypt") {
       const std::string text = plugin_oracle::Utf8ToGbk(line);
-      result = form == "raw" ? plugin_oracle::EncryptRaw(text, key) : plugin_oracle::EncryptCommand(text, key);
+      result =
+          form == "raw" ? plugin_oracle::EncryptRaw(text, key) : plugin_oracle::EncryptCommand(text, key);
     } else {
       result = plugin_oracle::GbkToUtf8(form == "raw" ? plugin_oracle::DecryptRaw(line, key)
                                                       : plugin_oracle::DecryptCommand(line, key));
