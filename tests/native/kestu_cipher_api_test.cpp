@@ -322,6 +322,26 @@ TEST(CompanionCipher, FillsOnlyWhatTheCallerGives) {
   EXPECT_EQ(length, 0u);
 }
 
+// The one-shot calls keep the last few keys of their thread: cycling through
+// more keys than they keep, in both encodings, each call still uses its own.
+TEST(CompanionCipher, OneShotCallsUseTheirOwnKeyWhateverTheThreadKept) {
+  const std::vector<Text> keys = {kChineseKey,          {"k", "k"},   kEmpty,
+                                  {"secret", "secret"}, {"k2", "k2"}, kGreeting};
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const Text& key = keys[(i * (round + 1)) % keys.size()];
+      SCOPED_TRACE(key.utf8);
+      const std::string expected = OracleCommandCipher(kGreeting.utf8, key.gbk);
+      EXPECT_EQ(Encrypt(kCommand, kUtf8, kGreeting.utf8, key.utf8).text, expected);
+      EXPECT_EQ(Encrypt(kCommand, kGbk, kGreeting.gbk, key.gbk).text, expected);
+      EXPECT_EQ(Decrypt(kCommand, kGbk, expected, key.gbk).text, kGreeting.gbk);
+    }
+  }
+  // A key text that is no key is refused every time, never kept.
+  for (int i = 0; i < 2; ++i)
+    EXPECT_EQ(Encrypt(kCommand, kUtf8, "a", "\xE4").status, KESTU_CIPHER_ERROR_INVALID_ENCODING);
+}
+
 TEST(CompanionCipher, CallsOnSeveralThreadsAgree) {
   const std::string expected = OracleCommandCipher(kGreeting.utf8, kChineseKey.gbk);
   std::vector<int> failures(4, 0);
