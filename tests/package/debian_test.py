@@ -2,13 +2,13 @@
 """The Debian packages of scripts/deb, installed into this machine and used
 from there alone, as a server's administrator and developers use them:
 
-  debian_test.py DIST_DIR VERSION
+  debian_test.py DIST_DIR
 
 installs libkestu-cipher2, libkestu-cipher-dev, kestu-cipher and
-python3-kestu-cipher from DIST_DIR with apt-get (as root), runs the checks,
-and purges the four packages again, whatever the checks gave. Nothing of
-the source tree's builds is used: no library path, no pkg-config path, no
-Python path.
+python3-kestu-cipher from DIST_DIR (one of each, all of one version: the
+library's) with apt-get (as root), runs the checks, and purges the four
+packages again, whatever the checks gave. Nothing of the source tree's
+builds is used: no library path, no pkg-config path, no Python path.
 """
 import os
 import shutil
@@ -56,13 +56,23 @@ def package_files(package):
     return system("dpkg", "-L", package).decode().split("\n")
 
 
-def setUpModule():
-    debs = []
+def package_files_in(dist):
+    """The .deb file of each package in dist, and their one version."""
+    debs, versions = [], set()
     for package in PACKAGES:
-        found = [f for f in os.listdir(DIST) if f.startswith(package + "_" + VERSION + "_") and f.endswith(".deb")]
+        found = [f for f in os.listdir(dist) if f.startswith(package + "_") and f.endswith(".deb")]
         if len(found) != 1:
-            raise AssertionError("%s: want one %s %s package, found %s" % (DIST, package, VERSION, found))
-        debs.append(os.path.join(DIST, found[0]))
+            raise AssertionError("%s: want one %s package, found %s" % (dist, package, found))
+        debs.append(os.path.join(dist, found[0]))
+        versions.add(run("dpkg-deb", "-f", debs[-1], "Version").decode().strip())
+    if len(versions) != 1:
+        raise AssertionError("%s: packages of the versions %s" % (dist, sorted(versions)))
+    return debs, versions.pop()
+
+
+def setUpModule():
+    global VERSION
+    debs, VERSION = package_files_in(DIST)
     apt_get("install", "--no-install-recommends", *debs)
 
 
@@ -157,11 +167,11 @@ class Python(unittest.TestCase):
 
 
 def main():
-    global DIST, VERSION
-    if len(sys.argv) != 3:
+    global DIST
+    if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    DIST, VERSION = os.path.abspath(sys.argv[1]), sys.argv[2]
+    DIST = os.path.abspath(sys.argv[1])
     program = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
     return 0 if program.result.wasSuccessful() else 1
 
