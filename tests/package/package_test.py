@@ -19,10 +19,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ARGS = None
 
 
-def consumer_output():
-    """What consumer.c prints when the library works."""
+def consumer_output(version):
+    """What consumer.c prints when the library of that version works."""
     return ("hello -> kWVt680pydfvMa8QdDmJ9g%%3D%%3D -> hello\nplain Base64: kWVt680pydfvMa8QdDmJ9g==\n"
-            "version %s\n" % ARGS.version).encode()
+            "version %s\n" % version).encode()
 
 
 def run(*command, env=None, cwd=None):
@@ -90,7 +90,8 @@ class Installed(unittest.TestCase):
                      lib + "/libkestu-cipher.so." + ARGS.version, lib + "/libkestu-cipher.a",
                      lib + "/pkgconfig/kestu-cipher.pc", lib + "/pkgconfig/kestu-cipher-static.pc",
                      lib + "/cmake/KestuCipher/KestuCipherConfig.cmake",
-                     lib + "/cmake/KestuCipher/KestuCipherConfigVersion.cmake"]:
+                     lib + "/cmake/KestuCipher/KestuCipherConfigVersion.cmake",
+                     "share/doc/kestu-cipher/format.md"]:
             self.assertTrue(os.path.isfile(prefix(path)), path)
         # The link names lead to the versioned file.
         self.assertEqual(os.readlink(prefix(lib, "libkestu-cipher.so." + major)), "libkestu-cipher.so." + ARGS.version)
@@ -139,21 +140,24 @@ class PkgConfig(unittest.TestCase):
         self.assertEqual(pkg_config("--modversion", "kestu-cipher"), [ARGS.version])
         self.assertEqual(pkg_config("--cflags", "--libs", "kestu-cipher"),
                          ["-I" + prefix("include"), "-L" + library_dir(), "-lkestu-cipher"])
-        self.assertEqual(pkg_config("--static", "--libs", "kestu-cipher-static"),
-                         [os.path.join(library_dir(), "libkestu-cipher.a"), "-lstdc++"])
+        # The archive's flags name the C++ runtime with or without --static.
+        for static in ([], ["--static"]):
+            with self.subTest(static=static):
+                self.assertEqual(pkg_config(*static, "--libs", "kestu-cipher-static"),
+                                 [os.path.join(library_dir(), "libkestu-cipher.a"), "-lstdc++"])
 
     def test_a_c_program_on_the_shared_library(self):
         libraries, output = self.build_and_run(pkg_config("--cflags", "--libs", "kestu-cipher"), "shared",
                                                env=environment(LD_LIBRARY_PATH=library_dir()))
         self.assertIn("libkestu-cipher.so." + ARGS.version.split(".")[0], libraries)
-        self.assertEqual(output, consumer_output())
+        self.assertEqual(output, consumer_output(ARGS.version))
 
     def test_a_c_program_on_the_archive(self):
-        libraries, output = self.build_and_run(
-            pkg_config("--static", "--cflags", "--libs", "kestu-cipher-static"), "static")
+        # A C compiler does not link the C++ runtime by itself: the flags
+        # must name it, also without --static.
+        libraries, output = self.build_and_run(pkg_config("--cflags", "--libs", "kestu-cipher-static"), "static")
         self.assertEqual([n for n in libraries if "kestu" in n], [])
-        self.assertEqual(output, consumer_output())
-
+        self.assertEqual(output, consumer_output(ARGS.version))
 
     def test_the_archive_links_into_a_shared_object(self):
         # Objects built without -fPIC refuse this link ("recompile with -fPIC").
@@ -183,8 +187,8 @@ class CMakePackage(unittest.TestCase):
             self.assertIn("libkestu-cipher.so." + ARGS.version.split(".")[0], needed(shared))
             self.assertEqual([n for n in needed(static) if "kestu" in n], [])
             # The imported target's location is an absolute path, so no loader path is needed.
-            self.assertEqual(run(shared, env=environment(LD_LIBRARY_PATH=library_dir())), consumer_output())
-            self.assertEqual(run(static), consumer_output())
+            self.assertEqual(run(shared, env=environment(LD_LIBRARY_PATH=library_dir())), consumer_output(ARGS.version))
+            self.assertEqual(run(static), consumer_output(ARGS.version))
         finally:
             shutil.rmtree(work)
 

@@ -3,13 +3,13 @@ import ctypes
 import os
 import sys
 
-# The file the C API's major version 1 lives in.
+# The file the C API's major version 2 lives in.
 if sys.platform == "win32":
     LIBRARY_NAME = "kestu-cipher.dll"
 else:
     LIBRARY_NAME = "libkestu-cipher.so.2"
 ENVIRONMENT_VARIABLE = "KESTU_CIPHER_LIBRARY"
-SUPPORTED_MAJOR = "1"
+SUPPORTED_MAJOR = "2"
 
 
 class Detail(ctypes.Structure):
