@@ -44,16 +44,6 @@ void kestu_php_key_class_init(zend_class_entry* key_class) {
   key_handlers.clone_obj = NULL;
 }
 
-/* The object's key, or NULL with an Error thrown when no constructor ran. */
-static kestu_php_key* constructed(zval* this_value) {
-  kestu_php_key* key = key_of(Z_OBJ_P(this_value));
-  if (key->context == NULL) {
-    zend_throw_error(NULL, "KestuCipher\\Key has no key: its constructor was not called");
-    return NULL;
-  }
-  return key;
-}
-
 ZEND_METHOD(KestuCipher_Key, __construct) {
   zend_string *key_text, *encoding_name = NULL;
   ZEND_PARSE_PARAMETERS_START(1, 2)
@@ -84,8 +74,8 @@ ZEND_METHOD(KestuCipher_Key, encrypt) {
   ZEND_PARSE_PARAMETERS_END();
 
   kestu_cipher_form form;
-  kestu_php_key* key = constructed(ZEND_THIS);
-  if (key == NULL || !kestu_php_read_form(form_name, 2, &form)) RETURN_THROWS();
+  kestu_php_key* key = key_of(Z_OBJ_P(ZEND_THIS));
+  if (!kestu_php_read_form(form_name, 2, &form)) RETURN_THROWS();
   zend_string* result = kestu_php_run_one(&kestu_php_encryption, key->context, key->encoding, form,
                                           kestu_php_encryption_flags(escape), text);
   if (result == NULL) RETURN_THROWS();
@@ -105,8 +95,8 @@ ZEND_METHOD(KestuCipher_Key, decrypt) {
 
   kestu_cipher_form form;
   kestu_cipher_flags flags;
-  kestu_php_key* key = constructed(ZEND_THIS);
-  if (key == NULL || !kestu_php_read_form(form_name, 2, &form) ||
+  kestu_php_key* key = key_of(Z_OBJ_P(ZEND_THIS));
+  if (!kestu_php_read_form(form_name, 2, &form) ||
       !kestu_php_decryption_flags(form, lenient, trim, 4, &flags))
     RETURN_THROWS();
   zend_string* result =
@@ -127,8 +117,8 @@ ZEND_METHOD(KestuCipher_Key, encryptBatch) {
   ZEND_PARSE_PARAMETERS_END();
 
   kestu_cipher_form form;
-  kestu_php_key* key = constructed(ZEND_THIS);
-  if (key == NULL || !kestu_php_read_form(form_name, 2, &form)) RETURN_THROWS();
+  kestu_php_key* key = key_of(Z_OBJ_P(ZEND_THIS));
+  if (!kestu_php_read_form(form_name, 2, &form)) RETURN_THROWS();
   kestu_php_run_batch(&kestu_php_encryption, key->context, key->encoding, form,
                       kestu_php_encryption_flags(escape), texts, 1, return_value);
 }
@@ -147,8 +137,8 @@ ZEND_METHOD(KestuCipher_Key, decryptBatch) {
 
   kestu_cipher_form form;
   kestu_cipher_flags flags;
-  kestu_php_key* key = constructed(ZEND_THIS);
-  if (key == NULL || !kestu_php_read_form(form_name, 2, &form) ||
+  kestu_php_key* key = key_of(Z_OBJ_P(ZEND_THIS));
+  if (!kestu_php_read_form(form_name, 2, &form) ||
       !kestu_php_decryption_flags(form, lenient, trim, 4, &flags))
     RETURN_THROWS();
   kestu_php_run_batch(&kestu_php_decryption, key->context, key->encoding, form, flags, cipher_texts, 1,

@@ -6,10 +6,10 @@
 
 #include "kestu_php_exception.h"
 
-const kestu_php_direction kestu_php_encryption = {kestu_cipher_key_encrypt, kestu_cipher_key_encrypt_batch,
-                                                  kestu_cipher_encrypt_bound};
-const kestu_php_direction kestu_php_decryption = {kestu_cipher_key_decrypt, kestu_cipher_key_decrypt_batch,
-                                                  kestu_cipher_decrypt_bound};
+const kestu_php_direction kestu_php_encryption = {kestu_cipher_encrypt, kestu_cipher_key_encrypt,
+                                                  kestu_cipher_key_encrypt_batch, kestu_cipher_encrypt_bound};
+const kestu_php_direction kestu_php_decryption = {kestu_cipher_decrypt, kestu_cipher_key_decrypt,
+                                                  kestu_cipher_key_decrypt_batch, kestu_cipher_decrypt_bound};
 
 kestu_cipher_key* kestu_php_new_key(const zend_string* key_text, kestu_cipher_encoding encoding) {
   kestu_cipher_key* key;
@@ -23,13 +23,22 @@ kestu_cipher_key* kestu_php_new_key(const zend_string* key_text, kestu_cipher_en
   return key;
 }
 
+/* Room for one result: capacity bytes and the NUL the library writes after them. */
+static zend_string* result_room(const kestu_php_direction* direction, kestu_cipher_encoding encoding,
+                                kestu_cipher_form form, const zend_string* text, size_t* capacity) {
+  *capacity = direction->bound(form, encoding, ZSTR_LEN(text));
+  return zend_string_alloc(*capacity, 0);
+}
+
+static zend_string* result_of(zend_string* room, size_t capacity, size_t length) {
+  return length == capacity ? room : zend_string_truncate(room, length, 0);
+}
+
 zend_string* kestu_php_run_one(const kestu_php_direction* direction, const kestu_cipher_key* key,
                                kestu_cipher_encoding encoding, kestu_cipher_form form,
                                kestu_cipher_flags flags, const zend_string* text) {
-  size_t capacity = direction->bound(form, encoding, ZSTR_LEN(text));
-  /* The string holds capacity bytes and its NUL, which the library writes. */
-  zend_string* result = zend_string_alloc(capacity, 0);
-  size_t length;
+  size_t capacity, length;
+  zend_string* result = result_room(direction, encoding, form, text, &capacity);
   kestu_cipher_detail detail;
   kestu_cipher_status status = direction->run(key, form, flags, ZSTR_VAL(text), ZSTR_LEN(text),
                                               ZSTR_VAL(result), capacity + 1, &length, &detail);
@@ -38,12 +47,20 @@ zend_string* kestu_php_run_one(const kestu_php_direction* direction, const kestu
     kestu_php_throw(status, &detail, NULL);
     return NULL;
   }
-  return length == capacity ? result : zend_string_truncate(result, length, 0);
+  return result_of(result, capacity, length);
 }
 
 zend_string* kestu_php_run_once(const kestu_php_direction* direction, const zend_string* key_text,
                                 kestu_cipher_encoding encoding, kestu_cipher_form form,
                                 kestu_cipher_flags flags, const zend_string* text) {
+  if (flags == KESTU_CIPHER_FLAG_NONE) {
+    size_t capacity, length;
+    zend_string* result = result_room(direction, encoding, form, text, &capacity);
+    if (direction->run_once(form, encoding, ZSTR_VAL(text), ZSTR_LEN(text), ZSTR_VAL(key_text),
+                            ZSTR_LEN(key_text), ZSTR_VAL(result), capacity + 1, &length) == KESTU_CIPHER_OK)
+      return result_of(result, capacity, length);
+    zend_string_efree(result);
+  }
   kestu_cipher_key* key = kestu_php_new_key(key_text, encoding);
   if (key == NULL) return NULL;
   zend_string* result = kestu_php_run_one(direction, key, encoding, form, flags, text);
