@@ -27,7 +27,8 @@ kestu_cipher_key* kestu_php_new_key(const zend_string* key_text, kestu_cipher_en
 static zend_string* result_room(const kestu_php_direction* direction, kestu_cipher_encoding encoding,
                                 kestu_cipher_form form, const zend_string* text, size_t* capacity) {
   *capacity = direction->bound(form, encoding, ZSTR_LEN(text));
-  return zend_string_alloc(*capacity, 0);
+  /* A bound of SIZE_MAX (past size_t) stops here with PHP's overflow error. */
+  return zend_string_safe_alloc(*capacity, 1, 0, 0);
 }
 
 static zend_string* result_of(zend_string* room, size_t capacity, size_t length) {
@@ -150,7 +151,7 @@ void kestu_php_run_batch(const kestu_php_direction* direction, const kestu_ciphe
   kestu_cipher_span* spans = spans_of(texts, arg_num);
   if (spans == NULL) return;
   size_t capacity = batch_capacity(direction, encoding, form, spans, count);
-  char* out = emalloc(capacity);
+  char* out = safe_emalloc(capacity, 1, 0);
   kestu_cipher_result* results = safe_emalloc(count, sizeof(kestu_cipher_result), 0);
   size_t out_length;
   kestu_cipher_status status =
