@@ -36,8 +36,9 @@ if test "$PHP_KESTU_CIPHER" != "no"; then
     kestu_cipher.c kestu_php_options.c kestu_php_exception.c kestu_php_run.c kestu_php_key.c,
     $ext_shared, , [-I$kestu_tree -Wall -Wextra -Wno-unused-parameter -fvisibility=hidden], cxx)
 
-  dnl Every library source with the flags its line asks for; a line for
-  dnl another system is left out, a word this file does not know stops.
+  dnl Every library source with the flags its line asks for (an instruction
+  dnl set is a word -m...); a line for another system is left out, a word
+  dnl this file does not know stops configure.
   KESTU_TREE=$kestu_tree
   KESTU_LIBRARY_CXXFLAGS="-std=c++20 -I\$(KESTU_TREE) -DKESTU_CIPHER_VERSION=\\\"$kestu_version\\\" -fvisibility=hidden -fvisibility-inlines-hidden"
   PHP_SUBST(KESTU_TREE)
@@ -52,7 +53,7 @@ if test "$PHP_KESTU_CIPHER" != "no"; then
     for kestu_word in $kestu_words; do
       case $kestu_word in
         exceptions) kestu_flags=-fexceptions ;;
-        -msse2|-mavx2) kestu_flags="$kestu_flags $kestu_word" ;;
+        -m*) kestu_flags="$kestu_flags $kestu_word" ;;
         linux|windows) test "$kestu_word" = "$kestu_system" || kestu_wanted=no ;;
         *) AC_MSG_ERROR([$kestu_list: "$kestu_word" on the line of $kestu_source is not a word this build knows]) ;;
       esac
