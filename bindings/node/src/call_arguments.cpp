@@ -38,10 +38,10 @@ bool CheckKind(napi_env env, napi_value value, TextKind wanted, const char* what
                std::optional<uint32_t> batchIndex) {
   TextKind kind;
   if (KindOf(env, value, &kind) && kind == wanted) return true;
-  std::string message = what;
-  if (batchIndex) message += " " + std::to_string(*batchIndex) + " of the batch";
-  message +=
-      wanted == TextKind::kString ? " must be a string, as the key is" : " must be a Buffer (GBK bytes), as the key is";
+  std::string message(what);
+  if (batchIndex) message.append(" ").append(std::to_string(*batchIndex)).append(" of the batch");
+  message.append(wanted == TextKind::kString ? " must be a string, as the key is"
+                                             : " must be a Buffer (GBK bytes), as the key is");
   ThrowTypeError(env, message.c_str());
   return false;
 }
