@@ -6,9 +6,8 @@
 const fs = require('fs');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { LIST, libraryRoot, buildGroups } = require('./library-sources');
+const { PACKAGE_DIR, LIST, libraryRoot, buildGroups } = require('./library-sources');
 
-const PACKAGE_DIR = path.resolve(__dirname, '..');
 const GYPI = path.join(PACKAGE_DIR, 'library.gypi');
 
 // library.gypi, which binding.gyp includes: one static library for each set

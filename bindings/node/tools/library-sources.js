@@ -2,7 +2,8 @@
 // The server-side library's sources as kestu_cipher/sources.txt lists them:
 // which files this system builds, and which compiler flags each one needs.
 // The list is read from the tree the package sits in, or from the copy that
-// packing puts into library/ (see pack-library.js).
+// packing puts into library/ (see pack-library.js) when it is installed
+// from its tarball.
 const fs = require('fs');
 const path = require('path');
 
@@ -16,11 +17,16 @@ const TREE_ROOT = path.resolve(PACKAGE_DIR, '..', '..');
 const SYSTEMS = { linux: 'linux', windows: 'win32' };
 const EXCEPTIONS = 'exceptions';
 
-// The folder whose kestu_cipher/sources.txt is used: the packed copy when the
-// package carries one, else the tree's.
+// The folder whose kestu_cipher/sources.txt is used: the tree's while the
+// package is the tree's bindings/node (a copy left by packing is then
+// ignored), else the packed copy.
 function libraryRoot() {
-  for (const root of [PACKED_ROOT, TREE_ROOT]) if (fs.existsSync(path.join(root, LIST))) return root;
-  throw new Error(`kestu-cipher: no ${LIST} in ${PACKED_ROOT} or ${TREE_ROOT}`);
+  const inTree = fs.existsSync(path.join(TREE_ROOT, LIST)) && fs.existsSync(path.join(TREE_ROOT, 'bindings', 'node')) &&
+                 fs.realpathSync(path.join(TREE_ROOT, 'bindings', 'node')) === fs.realpathSync(PACKAGE_DIR);
+  if (inTree) return TREE_ROOT;
+  if (fs.existsSync(path.join(PACKED_ROOT, LIST))) return PACKED_ROOT;
+  throw new Error(`kestu-cipher: the library's sources are missing: no ${LIST} in ${PACKED_ROOT}, ` +
+                  'and the package is not in the tree');
 }
 
 // Every file of the list with its words, and the library's version.
@@ -66,4 +72,4 @@ function buildGroups(root, platform = process.platform) {
   return { version, groups: [...groups.values()] };
 }
 
-module.exports = { LIST, PACKED_ROOT, TREE_ROOT, libraryRoot, readList, buildGroups };
+module.exports = { PACKAGE_DIR, LIST, PACKED_ROOT, TREE_ROOT, libraryRoot, readList, buildGroups };

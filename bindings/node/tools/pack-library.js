@@ -1,14 +1,16 @@
 'use strict';
 // Packing: copies into library/ what a build away from the tree needs: the
 // source list, every file it names (for every system) and every header
-// those files include, under their paths in the tree.
+// those files include, under their paths in the tree; and the tree's
+// licence beside package.json, where npm takes it into the tarball.
 //   node tools/pack-library.js copy     (prepack)
 //   node tools/pack-library.js remove   (postpack)
 const fs = require('fs');
 const path = require('path');
-const { LIST, PACKED_ROOT, TREE_ROOT, readList } = require('./library-sources');
+const { PACKAGE_DIR, LIST, PACKED_ROOT, TREE_ROOT, readList } = require('./library-sources');
 
 const INCLUDE = /^\s*#\s*include\s+"([^"]+)"/gm;
+const LICENSE = 'LICENSE';
 
 // The list, its files and, transitively, the headers they include by their
 // path from the top of the tree.
@@ -31,14 +33,21 @@ function filesToCopy() {
 
 function copy() {
   if (!fs.existsSync(path.join(TREE_ROOT, LIST))) throw new Error(`packing needs the tree: no ${LIST} in ${TREE_ROOT}`);
-  fs.rmSync(PACKED_ROOT, { recursive: true, force: true });
+  remove();
   for (const file of filesToCopy()) {
     fs.mkdirSync(path.dirname(path.join(PACKED_ROOT, file)), { recursive: true });
     fs.copyFileSync(path.join(TREE_ROOT, file), path.join(PACKED_ROOT, file));
   }
+  if (fs.existsSync(path.join(TREE_ROOT, LICENSE)))
+    fs.copyFileSync(path.join(TREE_ROOT, LICENSE), path.join(PACKAGE_DIR, LICENSE));
 }
 
-const actions = { copy, remove: () => fs.rmSync(PACKED_ROOT, { recursive: true, force: true }) };
+function remove() {
+  fs.rmSync(PACKED_ROOT, { recursive: true, force: true });
+  fs.rmSync(path.join(PACKAGE_DIR, LICENSE), { force: true });
+}
+
+const actions = { copy, remove };
 const action = actions[process.argv[2]];
 if (!action) {
   console.error('usage: node tools/pack-library.js copy|remove');
