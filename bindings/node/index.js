@@ -41,15 +41,25 @@ const DECRYPT_OPTIONS = {
   lenient: { flag: native.FLAG_LENIENT, whenSetTo: true },
   trim: { flag: native.FLAG_TRIM, whenSetTo: true },
 };
-const NO_OPTIONS = Object.freeze([native.FORM_COMMAND, 0]);
+
+// Every [form, flags] pair made once, so that a call allocates nothing for
+// its options.
+const CALL_MODES = new Map();
+function callMode(form, flags) {
+  const key = form * 256 + flags;
+  if (!CALL_MODES.has(key)) CALL_MODES.set(key, Object.freeze([form, flags]));
+  return CALL_MODES.get(key);
+}
+const NO_OPTIONS = callMode(native.FORM_COMMAND, 0);
 
 // [form, flags] for an options object of that direction.
-function formAndFlags(options, known) {
+function modeOf(options, known) {
   if (options === undefined) return NO_OPTIONS;
   if (options === null || typeof options !== 'object') throw new TypeError('the options must be an object');
   let form = native.FORM_COMMAND;
   let flags = 0;
-  for (const [name, value] of Object.entries(options)) {
+  for (const name in options) {
+    const value = options[name];
     if (value === undefined) continue;
     if (name === 'form') {
       if (!Object.hasOwn(FORMS, value)) throw new TypeError(`form must be 'command' or 'raw', not ${String(value)}`);
@@ -61,7 +71,7 @@ function formAndFlags(options, known) {
       throw new TypeError(`unknown option ${name}: ${['form', ...Object.keys(known)].join(', ')} are known`);
     }
   }
-  return [form, flags];
+  return callMode(form, flags);
 }
 
 // The cipher text of text under key. form: 'command' (default), what the
@@ -69,7 +79,8 @@ function formAndFlags(options, known) {
 // escape: false gives the command form as plain Base64, what a script's
 // Decryption(a,b) reads.
 function encrypt(text, key, options) {
-  return native.encrypt(text, key, ...formAndFlags(options, ENCRYPT_OPTIONS));
+  const [form, flags] = modeOf(options, ENCRYPT_OPTIONS);
+  return native.encrypt(text, key, form, flags);
 }
 
 // The text of cipherText under key, exactly as it was enciphered. Strict: a
@@ -78,7 +89,8 @@ function encrypt(text, key, options) {
 // plugin delivers for any text instead; trim (command form): without the
 // spaces at both ends, as a script's Decryption(a,b) delivers it.
 function decrypt(cipherText, key, options) {
-  return native.decrypt(cipherText, key, ...formAndFlags(options, DECRYPT_OPTIONS));
+  const [form, flags] = modeOf(options, DECRYPT_OPTIONS);
+  return native.decrypt(cipherText, key, form, flags);
 }
 
 // A key checked and derived once, for any number of texts. Its texts and
@@ -99,19 +111,23 @@ class Key {
   }
 
   encrypt(text, options) {
-    return this.#native.encrypt(text, ...formAndFlags(options, ENCRYPT_OPTIONS));
+    const [form, flags] = modeOf(options, ENCRYPT_OPTIONS);
+    return this.#native.encrypt(text, form, flags);
   }
 
   decrypt(cipherText, options) {
-    return this.#native.decrypt(cipherText, ...formAndFlags(options, DECRYPT_OPTIONS));
+    const [form, flags] = modeOf(options, DECRYPT_OPTIONS);
+    return this.#native.decrypt(cipherText, form, flags);
   }
 
   encryptBatch(texts, options) {
-    return this.#native.encryptBatch(texts, ...formAndFlags(options, ENCRYPT_OPTIONS));
+    const [form, flags] = modeOf(options, ENCRYPT_OPTIONS);
+    return this.#native.encryptBatch(texts, form, flags);
   }
 
   decryptBatch(cipherTexts, options) {
-    return this.#native.decryptBatch(cipherTexts, ...formAndFlags(options, DECRYPT_OPTIONS));
+    const [form, flags] = modeOf(options, DECRYPT_OPTIONS);
+    return this.#native.decryptBatch(cipherTexts, form, flags);
   }
 }
 
