@@ -3,7 +3,11 @@
 // source list, every file it names (for every system) and every header
 // those files include, under their paths in the tree; and the tree's
 // licence beside package.json, where npm takes it into the tarball.
-//   node tools/pack-library.js copy     (prepack)
+// npm runs it before it packs the folder: for `npm pack`, and for
+// `npm install` of the folder where npm installs a folder as a packed copy
+// (npm 9's install-links), which runs no postpack: the copy stays in the
+// folder then, where a build in the tree never reads it.
+//   node tools/pack-library.js copy     (prepare)
 //   node tools/pack-library.js remove   (postpack)
 const fs = require('fs');
 const path = require('path');
