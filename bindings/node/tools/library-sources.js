@@ -55,21 +55,28 @@ function readList(root) {
 
 // The files this platform builds, grouped by the compiler flags they need:
 // [{ name, flags, files }], files relative to `root`. A file without the word
-// "exceptions" is built with -fno-exceptions, as the library expects.
+// "exceptions" is built with -fno-exceptions, as the library expects. No
+// group holds two files of one base name (older gyp refuses that in one
+// static library): such a file starts a further group of the same flags.
 function buildGroups(root, platform = process.platform) {
   const { version, files } = readList(root);
-  const groups = new Map();
+  const groups = [];
   for (const { file, systems, compile } of files) {
     if (systems.length && !systems.some((system) => SYSTEMS[system] === platform)) continue;
     if (!fs.existsSync(path.join(root, file))) throw new Error(`${LIST}: ${file} does not exist`);
     const flags = [compile.includes(EXCEPTIONS) ? '-fexceptions' : '-fno-exceptions',
                    ...[...new Set(compile.filter((w) => w !== EXCEPTIONS))].sort()];
-    const key = flags.join(' ');
-    const words = [...new Set(compile)].sort().map((w) => w.replace(/^-+/, '').replace(/\W/g, '_'));
-    if (!groups.has(key)) groups.set(key, { name: ['kestu_cipher_library', ...words].join('_'), flags, files: [] });
-    groups.get(key).files.push(file);
+    const sameFlags = groups.filter((group) => group.flags.join(' ') === flags.join(' '));
+    let group = sameFlags.find((g) => !g.files.some((f) => path.basename(f) === path.basename(file)));
+    if (!group) {
+      const words = [...new Set(compile)].sort().map((w) => w.replace(/^-+/, '').replace(/\W/g, '_'));
+      if (sameFlags.length) words.push(String(sameFlags.length + 1));
+      group = { name: ['kestu_cipher_library', ...words].join('_'), flags, files: [] };
+      groups.push(group);
+    }
+    group.files.push(file);
   }
-  return { version, groups: [...groups.values()] };
+  return { version, groups };
 }
 
 module.exports = { PACKAGE_DIR, LIST, PACKED_ROOT, TREE_ROOT, libraryRoot, readList, buildGroups };
