@@ -53,8 +53,9 @@ napi_value StatusText(napi_env env, napi_callback_info info) {
   if (napi_get_value_uint32(env, argument, &status) != napi_ok)
     return ThrowTypeError(env, "a status is a number");
   napi_value text = nullptr;
-  Succeeded(env, napi_create_string_utf8(env, kestu_cipher_status_text(static_cast<kestu_cipher_status>(status)),
-                                         NAPI_AUTO_LENGTH, &text));
+  Succeeded(env,
+            napi_create_string_utf8(env, kestu_cipher_status_text(static_cast<kestu_cipher_status>(status)),
+                                    NAPI_AUTO_LENGTH, &text));
   return text;
 }
 

@@ -97,8 +97,9 @@ napi_value RunBatch(napi_env env, const Direction& direction, const kestu_cipher
     if (!out) return ThrowStatus(env, KESTU_CIPHER_ERROR_OUT_OF_MEMORY);
     outcomes.assign(chunk.spans.size(), kestu_cipher_result{});
     size_t written = 0;
-    const kestu_cipher_status status = direction.batch(key, form, flags, chunk.spans.data(), chunk.spans.size(),
-                                                       out.get(), capacity, &written, outcomes.data());
+    const kestu_cipher_status status =
+        direction.batch(key, form, flags, chunk.spans.data(), chunk.spans.size(), out.get(), capacity,
+                        &written, outcomes.data());
     if (status != KESTU_CIPHER_OK) return ThrowStatus(env, status);
 
     HandleScope scope(env);
@@ -109,7 +110,8 @@ napi_value RunBatch(napi_env env, const Direction& direction, const kestu_cipher
         if (!Succeeded(env, napi_get_element(env, texts, first + i, &text))) return nullptr;
         return ThrowFailure(env, outcome.status, outcome.detail, {text, nullptr, kind}, first + i);
       }
-      napi_value result = MakeText(env, kind, {out.get() + outcome.offset, outcome.length}, direction.asciiResult);
+      napi_value result =
+          MakeText(env, kind, {out.get() + outcome.offset, outcome.length}, direction.asciiResult);
       if (!result || !Succeeded(env, napi_set_element(env, results, first + i, result))) return nullptr;
     }
   }

@@ -9,16 +9,21 @@ namespace {
 
 napi_value NumberOrNull(napi_env env, std::optional<std::size_t> number) {
   napi_value value = nullptr;
-  if (number) napi_create_double(env, static_cast<double>(*number), &value);
-  else napi_get_null(env, &value);
+  if (number)
+    napi_create_double(env, static_cast<double>(*number), &value);
+  else
+    napi_get_null(env, &value);
   return value;
 }
 
 napi_value NameOrNull(napi_env env, kestu_cipher_input input) {
   napi_value value = nullptr;
-  if (input == KESTU_CIPHER_INPUT_TEXT) napi_create_string_latin1(env, "text", NAPI_AUTO_LENGTH, &value);
-  else if (input == KESTU_CIPHER_INPUT_KEY) napi_create_string_latin1(env, "key", NAPI_AUTO_LENGTH, &value);
-  else napi_get_null(env, &value);
+  if (input == KESTU_CIPHER_INPUT_TEXT)
+    napi_create_string_latin1(env, "text", NAPI_AUTO_LENGTH, &value);
+  else if (input == KESTU_CIPHER_INPUT_KEY)
+    napi_create_string_latin1(env, "key", NAPI_AUTO_LENGTH, &value);
+  else
+    napi_get_null(env, &value);
   return value;
 }
 
@@ -52,7 +57,7 @@ napi_value ThrowFailure(napi_env env, kestu_cipher_status status, const kestu_ci
                         const CallInputs& inputs, std::optional<std::size_t> batchIndex) {
   const napi_value value = detail.input == KESTU_CIPHER_INPUT_KEY    ? inputs.key
                            : detail.input == KESTU_CIPHER_INPUT_TEXT ? inputs.text
-                                                                      : nullptr;
+                                                                     : nullptr;
   std::optional<std::size_t> offset;
   if (value && detail.offset != KESTU_CIPHER_NO_OFFSET) {
     std::size_t units = 0;

@@ -12,8 +12,8 @@ napi_value RunWithKey(napi_env env, const Direction& direction, const kestu_ciph
   if (!result.Allocated()) return ThrowStatus(env, KESTU_CIPHER_ERROR_OUT_OF_MEMORY);
   size_t length = 0;
   kestu_cipher_detail detail{};
-  const kestu_cipher_status status = direction.withKey(key, form, flags, text.data(), text.size(), result.Data(),
-                                                       result.Capacity(), &length, &detail);
+  const kestu_cipher_status status = direction.withKey(key, form, flags, text.data(), text.size(),
+                                                       result.Data(), result.Capacity(), &length, &detail);
   if (status != KESTU_CIPHER_OK) return ThrowFailure(env, status, detail, inputs);
   return MakeText(env, inputs.kind, {result.Data(), length}, direction.asciiResult);
 }
@@ -28,10 +28,9 @@ napi_value RunOneShot(napi_env env, const Direction& direction, kestu_cipher_for
   if (flags == KESTU_CIPHER_FLAG_NONE) {
     ResultBuffer result(direction.bound(form, EncodingOf(inputs.kind), text.View().size()));
     size_t length = 0;
-    if (result.Allocated() &&
-        direction.oneShot(form, EncodingOf(inputs.kind), text.View().data(), text.View().size(),
-                          key.View().data(), key.View().size(), result.Data(), result.Capacity(),
-                          &length) == KESTU_CIPHER_OK)
+    if (result.Allocated() && direction.oneShot(form, EncodingOf(inputs.kind), text.View().data(),
+                                                text.View().size(), key.View().data(), key.View().size(),
+                                                result.Data(), result.Capacity(), &length) == KESTU_CIPHER_OK)
       return MakeText(env, inputs.kind, {result.Data(), length}, direction.asciiResult);
   }
   const KeyHandle context = MakeKey(env, inputs.key, inputs.kind, key.View());
