@@ -7,18 +7,36 @@ namespace kestu_node {
 
 namespace {
 
-// A string's UTF-16 units, into a buffer of this thread that each read
-// reuses: a read calls no JavaScript, so nothing can reenter it.
-bool ReadUtf16(napi_env env, napi_value value, std::u16string_view* units) {
-  thread_local std::u16string scratch;
-  size_t length = 0;
-  if (!Succeeded(env, napi_get_value_string_utf16(env, value, nullptr, 0, &length))) return false;
-  scratch.resize(length + 1);  // room for the NUL Node-API writes
-  if (!Succeeded(env, napi_get_value_string_utf16(env, value, scratch.data(), scratch.size(), &length)))
-    return false;
-  *units = std::u16string_view(scratch.data(), length);
-  return true;
-}
+// A string's UTF-16 units, read into a buffer of this thread that every
+// read reuses: a read calls no JavaScript, so nothing can reenter it. A
+// buffer that a long string grew is released once its reader is done.
+class Utf16Units {
+ public:
+  Utf16Units() = default;
+  Utf16Units(const Utf16Units&) = delete;
+  Utf16Units& operator=(const Utf16Units&) = delete;
+  ~Utf16Units() {
+    if (scratch_.capacity() > kKeptUnits) std::u16string().swap(scratch_);
+  }
+
+  bool Read(napi_env env, napi_value value) {
+    size_t length = 0;
+    if (!Succeeded(env, napi_get_value_string_utf16(env, value, nullptr, 0, &length))) return false;
+    scratch_.resize(length + 1);  // room for the NUL Node-API writes
+    if (!Succeeded(env, napi_get_value_string_utf16(env, value, scratch_.data(), scratch_.size(), &length)))
+      return false;
+    view_ = std::u16string_view(scratch_.data(), length);
+    return true;
+  }
+  std::u16string_view View() const { return view_; }
+
+ private:
+  static constexpr size_t kKeptUnits = 1 << 16;
+  static thread_local std::u16string scratch_;
+  std::u16string_view view_;
+};
+
+thread_local std::u16string Utf16Units::scratch_;
 
 bool BufferBytes(napi_env env, napi_value value, std::string_view* bytes) {
   void* data = nullptr;
@@ -54,9 +72,9 @@ bool AppendBytes(napi_env env, napi_value value, TextKind kind, std::string& out
     out.append(bytes);
     return true;
   }
-  std::u16string_view units;
-  if (!ReadUtf16(env, value, &units)) return false;
-  AppendUtf8(units, out);
+  Utf16Units units;
+  if (!units.Read(env, value)) return false;
+  AppendUtf8(units.View(), out);
   return true;
 }
 
@@ -73,9 +91,9 @@ bool OffsetInValue(napi_env env, napi_value value, TextKind kind, std::size_t of
     *units = offset;
     return true;
   }
-  std::u16string_view text;
-  if (!ReadUtf16(env, value, &text)) return false;
-  *units = Utf16UnitsBefore(text, offset);
+  Utf16Units text;
+  if (!text.Read(env, value)) return false;
+  *units = Utf16UnitsBefore(text.View(), offset);
   return true;
 }
 
