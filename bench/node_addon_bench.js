@@ -118,8 +118,9 @@ function main(argv) {
   const us = (seconds) => (seconds * 1e6).toFixed(2).padStart(9);
   const ratio = (part, whole) => `${(part / whole).toFixed(2)}`.padStart(8);
   console.log(`Node.js ${addon.node}; text: '${sampleText(0)}' (70 characters), key '${KEY}'.`);
-  console.log('Recipe: examples/node/kestu-recipe.js under --openssl-legacy-provider (it has no key');
-  console.log('object: its rows repeat its one-shot figure). Medians of 5 rounds; the same cipher texts both sides.');
+  console.log('Recipe: examples/node/kestu-recipe.js under --openssl-legacy-provider; it has no key object,');
+  console.log('so its Key-object rows time its one-shot functions again. Medians of 5 rounds (batches: 3);');
+  console.log('both sides give the same cipher texts.');
   console.log(`  ${'per call'.padEnd(24)} ${'recipe µs'.padStart(9)} ${'addon µs'.padStart(9)} ${'addon/recipe'.padStart(12)}`);
   for (const [row, seconds] of Object.entries(addon.perCall))
     console.log(`  ${row.padEnd(24)} ${us(recipe.perCall[row])} ${us(seconds)} ${ratio(seconds, recipe.perCall[row]).padStart(12)}`);
