@@ -69,10 +69,14 @@ test('lenient decryption takes what the plugin takes', () => {
   assert.deepEqual(decrypt(Buffer.alloc(0), gbk.key, { lenient: true, trim: true }), Buffer.alloc(0));
 });
 
-test('a lenient reading that is no text names no place', () => {
+test('a lenient reading gives what the plugin gives, and names no place when that is no text', () => {
   const cipherText = encrypt('The quick brown fox jumps over the lazy dog.', 'k', { escape: false });
-  assert.throws(() => decrypt(cipherText, 'wrong1', { lenient: true }),
-                refused('UNDECODABLE', 'text', null));
+  // A wrong key: strictly refused, leniently the plugin's meaningless text.
+  assert.throws(() => decrypt(cipherText, 'wrong1'), refused('UNDECODABLE', 'text'));
+  assert.equal(typeof decrypt(cipherText, 'wrong1', { lenient: true }), 'string');
+  // The raw form's bytes under a wrong key are no GBK: no string, and no one place to blame.
+  const raw = encrypt('The quick brown fox jumps over the lazy dog.', 'k', { form: 'raw' });
+  assert.throws(() => decrypt(raw, 'wrong2', { form: 'raw', lenient: true }), refused('UNDECODABLE', 'text', null));
 });
 
 // Cipher texts of bytes no encryption of the command form enciphers; the
