@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Pieces begin at character boundaries, so walking one by characters
     // meets the same characters as walking the text.
     const TextValue& piece = pieces[i];
-    for (std::size_t pos = 0; pos < piece.size();
-         pos += static_cast<unsigned char>(piece[pos]) >= 0x80 ? 2 : 1)
+    for (std::size_t pos = 0; pos<piece.size(); pos += static_cast<unsigned char>(piece[pos])> 0x80 ? 2 : 1)
       if (piece[pos] == ',') std::abort();
   }
   if (joined != text && joined + ',' != text) std::abort();

@@ -15,7 +15,7 @@ bool IsSpaceAt(std::string_view text, std::size_t pos) {
 }
 
 std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-  return static_cast<unsigned char>(text[pos]) >= 0x80 && pos + 1 < text.size() ? 2 : 1;
+  return static_cast<unsigned char>(text[pos]) > 0x80 && pos + 1 < text.size() ? 2 : 1;
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t last = 0;
   for (std::size_t pos = 0; pos < trimmed.size(); pos += CharacterLength(trimmed, pos)) last = pos;
   bool droppedHalfCharacter = start + trimmed.size() < size && start + trimmed.size() + 1 == size &&
-                              static_cast<unsigned char>(text.back()) >= 0x80;
+                              static_cast<unsigned char>(text.back()) > 0x80;
   if (!droppedHalfCharacter && IsSpaceAt(trimmed, last) &&
       last + CharacterLength(trimmed, last) == trimmed.size())
     std::abort();

@@ -139,6 +139,43 @@ TEST_F(CryptoCommands, DecryptionGivesTheTextBackTrimmed) {
   }
 }
 
+// 0x80 is the euro sign of code page 936, a character by itself: it takes
+// neither the comma nor a space after it.
+TEST_F(CryptoCommands, TheEuroSignIsACharacterOfItsOwn) {
+  const std::string kEuro = "\x80";
+  const std::string kPrice = "\xBC\xDB\xB8\xF1";  // "价格"
+  CallResult price = Encrypt(kPrice + kEuro + ",key");
+  ExpectPlainDelivery(price);
+  EXPECT_TRUE(price.returnedBuffer);
+  EXPECT_EQ(Unescape(price.delivered), DirectEncrypt(kMark + GbkToUtf8(kPrice + kEuro), "key"));
+  EXPECT_EQ(GbkToUtf8(kEuro), "\xE2\x82\xAC") << "the platform's code page 936 maps 0x80 to U+20AC";
+
+  // The cipher text of "a€" under "k", as a server would send it.
+  CallResult fromServer = Decrypt("9QzSpJc/HIw=,k");
+  ExpectPlainDelivery(fromServer);
+  EXPECT_EQ(fromServer.delivered, "a" + kEuro);
+  EXPECT_TRUE(fromServer.returnedBuffer);
+
+  const struct {
+    std::string text, delivered;
+  } cases[] = {
+      {kEuro, kEuro},
+      {kEuro + " ", kEuro},
+      {" " + kEuro, kEuro},
+      {kEuro + kFullWidthSpace, kEuro},
+      {kEuro + kEuro + kEuro, kEuro + kEuro + kEuro},
+      {kEuro + kZhong, kEuro + kZhong},
+      {kPrice + kEuro, kPrice + kEuro},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CallResult call = Decrypt(EncryptedText(c.text, "k") + ",k");
+    ExpectPlainDelivery(call);
+    EXPECT_EQ(call.delivered, c.delivered);
+    EXPECT_TRUE(call.returnedBuffer);
+  }
+}
+
 TEST_F(CryptoCommands, SpacesOnlyAndEmptyPlainTexts) {
   CallResult spaces = Decrypt(EncryptedText("   ", "k") + ",k");
   EXPECT_EQ(spaces.delivered, "");

@@ -33,12 +33,13 @@ constexpr char kParameterNotice[] =
     "\xB0\xB4\xBC\xFC\xCE\xDE\xB7\xA8\xD5\xFD\xB3\xA3\xBD\xD3\xCA\xD5\xB2\xCE\xCA\xFD"
     "#3861";
 
-// Whether the text's last byte starts a character (0x80 or above) that has
-// no second byte, walking whole characters from the start.
+// Whether the text's last byte starts a character (0x81 or above) that has
+// no second byte, walking whole characters from the start; 0x80, the euro
+// sign, is a character by itself.
 bool EndsInLoneLeadByte(const std::string& text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+    if (static_cast<unsigned char>(text[pos]) <= 0x80) {
       ++pos;
     } else if (pos + 1 == text.size()) {
       return true;
