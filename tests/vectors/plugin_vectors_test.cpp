@@ -23,11 +23,11 @@ class PluginVectors : public vector_file::VectorTest {
 
   // The script's call: an empty key is a piece only with a third one after it.
   CallResult Call(const char* command, const std::string& text, const std::string& key) {
-    const plugin_under_test::CommandRecord* record = plugin_.RecordNamed(command);
+    const CommandRecord* record = plugin_.RecordNamed(command);
     EXPECT_NE(record, nullptr) << command;
     if (!record) return {};
     std::string parameters = text + "," + key + (key.empty() ? ",x" : "");
-    CallResult call = plugin_under_test::Call(record->handler, parameters);
+    CallResult call = plugin_under_test::Call(record->Handler, parameters);
     EXPECT_TRUE(call.boxes.empty()) << command << " showed a box";
     EXPECT_TRUE(call.nothingPastNul) << command << " wrote past its text";
     return call;

@@ -19,7 +19,6 @@ using code_pages::GbkToUtf8;
 using escaped_base64::IsEscapedBase64;
 using escaped_base64::Unescape;
 using plugin_under_test::CallResult;
-using plugin_under_test::CommandRecord;
 using plugin_under_test::Plugin;
 
 const std::string kMark = "\xEF\xBB\xBF";
@@ -47,12 +46,12 @@ void ExpectPlainDelivery(const CallResult& call) {
 }
 
 TEST_F(CryptoCommands, RegistryListsBothCommandsFirst) {
-  EXPECT_STREQ(encryption_->name, "Encryption");
-  EXPECT_STREQ(encryption_->prototype, "Encryption(a,b)");
-  EXPECT_EQ(encryption_->parameterCount, 2);
-  EXPECT_STREQ(decryption_->name, "Decryption");
-  EXPECT_STREQ(decryption_->prototype, "Decryption(a,b)");
-  EXPECT_EQ(decryption_->parameterCount, 2);
+  EXPECT_STREQ(encryption_->CommandName, "Encryption");
+  EXPECT_STREQ(encryption_->CommandPrototype, "Encryption(a,b)");
+  EXPECT_EQ(encryption_->ParameterCount, 2);
+  EXPECT_STREQ(decryption_->CommandName, "Decryption");
+  EXPECT_STREQ(decryption_->CommandPrototype, "Decryption(a,b)");
+  EXPECT_EQ(decryption_->ParameterCount, 2);
 }
 
 TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
@@ -60,7 +59,8 @@ TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
   const char* texts[] = {nullptr, "", "abc", "abc,", "text,", "\xD6\xD0", ",", "abc\xD6,"};
   for (const auto* command : {encryption_, decryption_}) {
     for (const char* text : texts) {
-      SCOPED_TRACE(std::string(command->name) + " of " + (text ? '"' + std::string(text) + '"' : "null"));
+      SCOPED_TRACE(std::string(command->CommandName) + " of " +
+                   (text ? '"' + std::string(text) + '"' : "null"));
       CallResult call = Call(command, text);
       EXPECT_TRUE(call.returnedBuffer);
       EXPECT_TRUE(call.untouched);

@@ -23,7 +23,6 @@ using escaped_base64::IsEscapedBase64;
 using escaped_base64::Unescape;
 using plugin_under_test::Call;
 using plugin_under_test::CallResult;
-using plugin_under_test::Handler;
 using plugin_under_test::Plugin;
 
 constexpr std::size_t kMiB = 1 << 20;
@@ -92,7 +91,7 @@ class HostileInput : public ::testing::Test {
   }
 
   Plugin plugin_;
-  Handler encryption_ = nullptr, decryption_ = nullptr;
+  CommandHandler encryption_ = nullptr, decryption_ = nullptr;
 };
 
 TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
@@ -123,7 +122,7 @@ TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
   // 16 MiB of "\x81," pairs: every comma is a second byte, so one piece.
   std::string pairs;
   for (std::size_t i = 0; i < 8 * kMiB; ++i) pairs += "\x81,";
-  for (Handler handler : {encryption_, decryption_}) {
+  for (CommandHandler handler : {encryption_, decryption_}) {
     CallResult onePiece = Call(handler, pairs.c_str(), 256);
     EXPECT_TRUE(onePiece.returnedBuffer);
     EXPECT_TRUE(onePiece.untouched);

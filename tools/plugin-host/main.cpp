@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/box-watcher/box_watcher.h"
+#include "tools/box-watcher/box_watcher.h"
 #include "tools/plugin-host/plugin_library.h"
 #include "tools/plugin-host/result_buffer.h"
 #include "tools/plugin-host/terminal_output.h"
@@ -221,7 +221,7 @@ int ListCommands(const Options& options) {
   std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
   std::string description = plugin.Description();
   std::int32_t version = plugin.FormatVersion();
-  std::vector<const HostCommandRecord*> table = ReadCommandTable(plugin);
+  std::vector<const CommandRecord*> table = ReadCommandTable(plugin);
 
   std::string listing = "plugin: " + options.pluginPath + "\n" +
                         "description: " + Shown(options, description) + "\n" +
@@ -230,15 +230,15 @@ int ListCommands(const Options& options) {
   std::size_t nameWidth = 16, formWidth = 18;
   listing += Padded("index", 7) + Padded("name", nameWidth) + Padded("call form", formWidth) + "arguments\n";
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const HostCommandRecord* record = table[i];
+    const CommandRecord* record = table[i];
     listing += Padded(Decimal(static_cast<long long>(i)), 7);
     if (!record) {
       listing += "(no record)\n";
       continue;
     }
-    listing += Padded(Shown(options, TextAt(record->name)), nameWidth) +
-               Padded(Shown(options, TextAt(record->prototype)), formWidth) +
-               Decimal(record->parameterCount) + "\n";
+    listing += Padded(Shown(options, TextAt(record->CommandName)), nameWidth) +
+               Padded(Shown(options, TextAt(record->CommandPrototype)), formWidth) +
+               Decimal(record->ParameterCount) + "\n";
   }
   listing += "direct exports:";
   for (const char* name : {kEncryptExport, kDecryptExport})
@@ -262,14 +262,14 @@ int ShowRecord(const Options& options) {
   PluginLibrary plugin;
   if (int status = LoadWithDiscovery(options, plugin)) return status;
   std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
-  HostCommandRecord** slot = plugin.CommandSlot(static_cast<std::int32_t>(index));
-  const HostCommandRecord* record = slot ? *slot : nullptr;
+  CommandRecord** slot = plugin.CommandSlot(static_cast<std::int32_t>(index));
+  const CommandRecord* record = slot ? *slot : nullptr;
   std::string text = "slot " + Decimal(index) + " at " + Hex32(slot) + ": record at " + Hex32(record) + "\n";
   if (record) {
-    text += "  name: " + Shown(options, TextAt(record->name)) + "\n" +
-            "  call form: " + Shown(options, TextAt(record->prototype)) + "\n" +
-            "  handler: " + Hex32(reinterpret_cast<const void*>(record->handler)) + "\n" +
-            "  arguments: " + Decimal(record->parameterCount) + "\n";
+    text += "  name: " + Shown(options, TextAt(record->CommandName)) + "\n" +
+            "  call form: " + Shown(options, TextAt(record->CommandPrototype)) + "\n" +
+            "  handler: " + Hex32(reinterpret_cast<const void*>(record->Handler)) + "\n" +
+            "  arguments: " + Decimal(record->ParameterCount) + "\n";
   }
   Print(text);
   return kDone;
@@ -320,13 +320,13 @@ int CallCommand(const Options& options) {
   PluginLibrary plugin;
   if (int status = LoadWithDiscovery(options, plugin)) return status;
   std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
-  std::vector<const HostCommandRecord*> table = ReadCommandTable(plugin);
-  const HostCommandRecord* record = FindCommand(table, options.words[1]);
+  std::vector<const CommandRecord*> table = ReadCommandTable(plugin);
+  const CommandRecord* record = FindCommand(table, options.words[1]);
   if (!record) {
     Complain("no command named " + options.words[1] + " (plugin-host list shows the table)");
     return kUnknownCommand;
   }
-  if (!record->handler) {
+  if (!record->Handler) {
     Complain("the record of " + options.words[1] + " has no handler");
     return kContractBroken;
   }
@@ -336,7 +336,7 @@ int CallCommand(const Options& options) {
     Complain("cannot set up a result buffer");
     return kContractBroken;
   }
-  char* returned = record->handler(parameterText.c_str(), buffer.Address());
+  char* returned = record->Handler(parameterText.c_str(), buffer.Address());
   if (watcher) watcher->Stop();
 
   std::string result = buffer.DeliveredText();
@@ -346,8 +346,8 @@ int CallCommand(const Options& options) {
   if (options.textOnly) {
     Print(Bare(options, result) + "\n");
   } else {
-    Print("command: " + Shown(options, TextAt(record->name)) + " " +
-          Shown(options, TextAt(record->prototype)) + "\n" +
+    Print("command: " + Shown(options, TextAt(record->CommandName)) + " " +
+          Shown(options, TextAt(record->CommandPrototype)) + "\n" +
           "parameter text: " + Shown(options, parameterText) + "\n" + "result: " +
           (untouched ? std::string("(nothing written)") : Shown(options, result)) + "\n" + "returned: " +
           (returnedBuffer ? "the buffer address"
@@ -379,7 +379,7 @@ int CallCipher(const Options& options, const char* exportName) {
   }
   PluginLibrary plugin;
   if (int status = LoadPlugin(options, plugin)) return status;
-  auto routine = reinterpret_cast<CipherRoutine>(reinterpret_cast<void*>(plugin.Export(exportName)));
+  auto routine = reinterpret_cast<DirectCipherExport>(reinterpret_cast<void*>(plugin.Export(exportName)));
   if (!routine) {
     Complain(options.pluginPath + " has no export " + exportName);
     return kExportMissing;
