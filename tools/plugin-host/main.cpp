@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hex_digits.h"
 #include "tools/box-watcher/box_watcher.h"
 #include "tools/plugin-host/plugin_library.h"
 #include "tools/plugin-host/result_buffer.h"
@@ -50,6 +51,10 @@ constexpr char kUsage[] =
     "  --plugin PATH   the DLL to load (default: Kestu.dll beside plugin-host.exe)\n"
     "  --hex           show texts as the exact bytes in hex instead of readable\n"
     "  --text-only     print only the result text (call, encrypt, decrypt)\n"
+    "  --hex-arguments the texts of call, encrypt and decrypt are given as their\n"
+    "                  bytes in hex (\"D6D0CEC4\" or \"D6 D0 CE C4\"; \"\" for the\n"
+    "                  empty text), for bytes the ANSI code page cannot carry on a\n"
+    "                  command line (a lone lead byte, a broken character)\n"
     "  --parameter-file FILE\n"
     "                  call: the parameter text is the bytes of FILE exactly\n"
     "                  (GBK; a final line end is part of it), for texts longer\n"
@@ -79,6 +84,7 @@ struct Options {
   std::string pluginPath;
   bool hex = false;
   bool textOnly = false;
+  bool hexArguments = false;
   // Nobody may be there to click (a virtual display, a remote session), and
   // every box the plugin shows has only OK: so boxes are answered and
   // printed unless a person at the display asks to answer them.
@@ -144,6 +150,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.hex = true;
     } else if (word == "--text-only") {
       options.textOnly = true;
+    } else if (word == "--hex-arguments") {
+      options.hexArguments = true;
     } else if (word == "--answer-boxes") {
       options.answerBoxes = true;  // the default; kept for older scripts
     } else if (word == "--wait-for-boxes") {
@@ -166,6 +174,48 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   }
   for (; i < argc; ++i) options.words.push_back(argv[i]);
   if (options.pluginPath.empty()) options.pluginPath = DefaultPluginPath();
+  return true;
+}
+
+// The bytes that pairs of hex digits give (either case, spaces between pairs
+// allowed, as --hex prints them); false, after saying why, for anything else
+// or a NUL byte, which would end the text the plugin sees.
+bool BytesOfHex(const std::string& hex, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < hex.size();) {
+    if (hex[i] == ' ') {
+      ++i;
+      continue;
+    }
+    int high = HexDigitValue(hex[i]), low = i + 1 < hex.size() ? HexDigitValue(hex[i + 1]) : -1;
+    if (high < 0 || low < 0) {
+      Complain("--hex-arguments: \"" + hex + "\" is not pairs of hex digits");
+      return false;
+    }
+    if (high == 0 && low == 0) {
+      Complain("--hex-arguments: \"" + hex + "\" holds a NUL byte: a text ends at its first NUL");
+      return false;
+    }
+    bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+// With --hex-arguments, the texts of the action (after call's command name)
+// become the bytes their hex digits give.
+bool DecodeHexArguments(Options& options) {
+  const std::string& action = options.words[0];
+  std::size_t first = action == "call" ? 2 : action == "encrypt" || action == "decrypt" ? 1 : 0;
+  if (first == 0) {
+    Complain("--hex-arguments is for the call, encrypt and decrypt actions only");
+    return false;
+  }
+  for (std::size_t i = first; i < options.words.size(); ++i) {
+    std::string bytes;
+    if (!BytesOfHex(options.words[i], bytes)) return false;
+    options.words[i] = bytes;
+  }
   return true;
 }
 
@@ -423,6 +473,7 @@ int main(int argc, char** argv) {
     Print(kUsage);
     return kDone;
   }
+  if (options.hexArguments && !DecodeHexArguments(options)) return kUsageError;
   if (action == "list") return ListCommands(options);
   if (action == "call") return CallCommand(options);
   if (action == "record") return ShowRecord(options);
