@@ -255,7 +255,7 @@ TEST(PluginHost, ParameterFileCarriesTextsLongerThanACommandLine) {
   EXPECT_EQ(opened.output, hex_text::ToSpacedHex(text.substr(0, text.size() - 1)) + "\n");
 }
 
-TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
+TEST(PluginHost, ParameterFileAndHexArgumentMistakesAreUsageErrors) {
   ParameterFile withNul(std::string("ab\0cd,key", 9));
   ParameterFile fine("text,key");
   const struct {
@@ -267,6 +267,10 @@ TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
       {fine.Option() + " call Encryption more", "not both"},
       {fine.Option() + " encrypt a b", "for the call action only"},
       {"--parameter-file", "lacks its value"},
+      {"--hex-arguments call Orvak_GetDate 616", "is not pairs of hex digits"},
+      {"--hex-arguments encrypt 6g 6b", "is not pairs of hex digits"},
+      {"--hex-arguments decrypt 610062 6b", "holds a NUL byte"},
+      {"--hex-arguments list", "for the call, encrypt and decrypt actions only"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -290,24 +294,6 @@ TEST(PluginHost, HexArgumentsGiveTheBytesExactly) {
   ChildRun opened = Host("--hex --text-only --hex-arguments decrypt " + hex_text::ToHex(cipherText) + " D6");
   EXPECT_EQ(opened.exitCode, 0u) << opened.errors;
   EXPECT_EQ(opened.output, "61 D6\n");
-}
-
-TEST(PluginHost, HexArgumentMistakesAreUsageErrors) {
-  const struct {
-    std::string arguments, says;
-  } cases[] = {
-      {"--hex-arguments call Orvak_GetDate 616", "is not pairs of hex digits"},
-      {"--hex-arguments encrypt 6g 6b", "is not pairs of hex digits"},
-      {"--hex-arguments decrypt 610062 6b", "holds a NUL byte"},
-      {"--hex-arguments list", "for the call, encrypt and decrypt actions only"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    ChildRun run = Host(c.arguments);
-    EXPECT_EQ(run.exitCode, 2u);
-    EXPECT_TRUE(Contains(run.errors, c.says)) << run.errors;
-    EXPECT_EQ(run.output, "") << "the action ran";
-  }
 }
 
 }  // namespace
