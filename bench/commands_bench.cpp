@@ -122,8 +122,8 @@ double Milliseconds(double seconds) { return seconds * 1e3; }
 
 int main() {
   plugin_under_test::Plugin kestu;
-  plugin_under_test::Handler encryption = kestu.HandlerOf(plugin_under_test::kEncryptionIndex);
-  plugin_under_test::Handler decryption = kestu.HandlerOf(plugin_under_test::kDecryptionIndex);
+  CommandHandler encryption = kestu.HandlerOf(plugin_under_test::kEncryptionIndex);
+  CommandHandler decryption = kestu.HandlerOf(plugin_under_test::kDecryptionIndex);
   if (!kestu.Loaded() || !encryption || !decryption) {
     std::printf("Kestu.dll or its commands not found\n");
     return 1;

@@ -1,14 +1,14 @@
 #pragma once
 // The one rule for reading a GBK (code page 936) text character by
-// character: a byte of 0x80 or above is a lead byte and takes the byte after
-// it into its character; any other byte is a character by itself. A lead
-// byte that ends the text is an incomplete character of one byte. The
-// full-width space is A1 A1.
+// character: a byte of 0x81 to 0xFF is a lead byte and takes the byte after
+// it into its character; any other byte is a character by itself, 0x80 too
+// (the euro sign of code page 936). A lead byte that ends the text is an
+// incomplete character of one byte. The full-width space is A1 A1.
 
 #include <cstddef>
 #include <string_view>
 
-inline constexpr bool IsGbkLeadByte(char byte) { return static_cast<unsigned char>(byte) >= 0x80; }
+inline constexpr bool IsGbkLeadByte(char byte) { return static_cast<unsigned char>(byte) > 0x80; }
 
 // Walks a GBK text from its start, one character at a time:
 //   for (GbkWalker c(text); !c.AtEnd(); c.Next()) ... c.Character() ...

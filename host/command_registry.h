@@ -4,18 +4,7 @@
 
 #include <cstdint>
 
-#include "host/handler_helpers.h"
-
-struct CommandRecord {
-  char* CommandName;
-  char* CommandPrototype;
-  CommandHandler Handler;
-  std::int32_t ParameterCount;
-};
-
-#if defined(_WIN32) && !defined(_WIN64)
-static_assert(sizeof(CommandRecord) == 16, "the host reads four 32-bit fields");
-#endif
+#include "host/host_interface.h"
 
 struct CommandRegistry {
   CommandRecord** slots = nullptr;

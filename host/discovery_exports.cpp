@@ -1,9 +1,11 @@
 // The four functions through which the host discovers the commands.
 #include <cstdint>
+#include <type_traits>
 
 #include "core/calling_convention.h"
-#include "host/module_state.h"
 #include "core/owned_text.h"
+#include "host/host_interface.h"
+#include "host/module_state.h"
 
 extern "C" {
 
@@ -22,3 +24,9 @@ std::int32_t GetCommandCount() { return Module().Registry.count; }
 CommandRecord** KESTU_STDCALL GetCommand(std::int32_t index) { return CommandSlot(Module().Registry, index); }
 
 }  // extern "C"
+
+// The host calls them through these types.
+static_assert(std::is_same_v<decltype(&GetPluginDescription), DescriptionExport>);
+static_assert(std::is_same_v<decltype(&GetFormatVersion), NumberExport>);
+static_assert(std::is_same_v<decltype(&GetCommandCount), NumberExport>);
+static_assert(std::is_same_v<decltype(&GetCommand), CommandExport>);

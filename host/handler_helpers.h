@@ -4,13 +4,9 @@
 
 #include <string_view>
 
-#include "core/calling_convention.h"
 #include "core/values.h"
+#include "host/host_interface.h"
 #include "host/trim_spaces.h"
-
-// The routine the host calls to run one command: (ParameterText,
-// ResultBuffer) -> the ResultBuffer address, or null for an empty result.
-using CommandHandler = char*(KESTU_STDCALL*)(const char* parameterText, char* resultBuffer);
 
 // A copy of the host's NUL-terminated parameter text; null reads as empty.
 TextValue ReadParameterText(const char* parameterText);

@@ -2,6 +2,8 @@
 // This is the one file that knows every command.
 #include <windows.h>
 
+#include <type_traits>
+
 #include "cipher/direct_exports.h"
 #include "commands/crypto_commands.h"
 #include "commands/date_command.h"
@@ -9,6 +11,7 @@
 #include "core/one_based_array.h"
 #include "core/owned_text.h"
 #include "host/fatal_error.h"
+#include "host/host_interface.h"
 #include "host/messages.h"
 #include "host/module_state.h"
 #include "platform/com.h"
@@ -19,6 +22,10 @@
 namespace __gnu_cxx {
 void __freeres() noexcept;
 }
+
+// Callers in the process reach the direct exports through this type.
+static_assert(std::is_same_v<decltype(&DesStandardEncrypt), DirectCipherExport>);
+static_assert(std::is_same_v<decltype(&DesStandardDecrypt), DirectCipherExport>);
 
 namespace {
 

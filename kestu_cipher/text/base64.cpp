@@ -69,10 +69,11 @@ inline std::uint32_t Group(const unsigned char* c) {
   return kShares[0][c[0]] | kShares[1][c[1]] | kShares[2][c[2]] | kShares[3][c[3]];
 }
 
-bool IsLeadByte(char byte) { return static_cast<unsigned char>(byte) >= 128; }
+// 0x80, the euro sign of code page 936, is a character by itself.
+bool IsLeadByte(char byte) { return static_cast<unsigned char>(byte) > 0x80; }
 
 // Drops spaces and full-width spaces (A1 A1), scanning by GBK characters:
-// a byte of 128..255 takes the next byte with it, and one left last is dropped.
+// a byte of 0x81..0xFF takes the next byte with it, and one left last is dropped.
 std::string DropSpaces(std::string_view text) {
   std::string kept(text.size(), '\0');
   std::size_t length = 0;
@@ -112,7 +113,8 @@ std::string DropLineBreaks(std::string_view text) {
 }
 
 // Whether the cleaning passes could change the text at all: a space, a CR
-// or a byte of 128..255 anywhere.
+// or a byte of 0x80..0xFF anywhere (0x80 alone needs no cleaning, but the
+// block test takes every high byte, and so does the tail).
 bool NeedsCleaning(std::string_view text) {
   const char* p = text.data();
   std::size_t i = 0;
@@ -120,7 +122,7 @@ bool NeedsCleaning(std::string_view text) {
     if ((bytes::HighBytes(p + i) | bytes::EqualBytes(p + i, ' ') | bytes::EqualBytes(p + i, '\r')) != 0)
       return true;
   for (; i < text.size(); ++i)
-    if (p[i] == ' ' || p[i] == '\r' || IsLeadByte(p[i])) return true;
+    if (p[i] == ' ' || p[i] == '\r' || static_cast<unsigned char>(p[i]) >= 0x80) return true;
   return false;
 }
 

@@ -8,6 +8,13 @@
 
 #include "commands/parameter_text.h"
 
+namespace {
+
+// 0x81..0xFF take the next byte; 0x80, the euro sign, is a character by itself.
+bool IsLeadByte(char byte) { return static_cast<unsigned char>(byte) > 0x80; }
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<TextValue> pieces = SplitParameterText(text);
@@ -20,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Pieces begin at character boundaries, so walking one by characters
     // meets the same characters as walking the text.
     const TextValue& piece = pieces[i];
-    for (std::size_t pos = 0; pos < piece.size();
-         pos += static_cast<unsigned char>(piece[pos]) >= 0x80 ? 2 : 1)
+    for (std::size_t pos = 0; pos < piece.size(); pos += IsLeadByte(piece[pos]) ? 2 : 1)
       if (piece[pos] == ',') std::abort();
   }
   if (joined != text && joined + ',' != text) std::abort();

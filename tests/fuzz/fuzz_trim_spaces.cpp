@@ -14,8 +14,11 @@ bool IsSpaceAt(std::string_view text, std::size_t pos) {
   return pos + 1 < text.size() && text[pos] == '\xA1' && text[pos + 1] == '\xA1';
 }
 
+// 0x81..0xFF take the next byte; 0x80, the euro sign, is a character by itself.
+bool IsLeadByte(char byte) { return static_cast<unsigned char>(byte) > 0x80; }
+
 std::size_t CharacterLength(std::string_view text, std::size_t pos) {
-  return static_cast<unsigned char>(text[pos]) >= 0x80 && pos + 1 < text.size() ? 2 : 1;
+  return IsLeadByte(text[pos]) && pos + 1 < text.size() ? 2 : 1;
 }
 
 }  // namespace
@@ -34,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Walk the kept run's characters to find its last one.
   std::size_t last = 0;
   for (std::size_t pos = 0; pos < trimmed.size(); pos += CharacterLength(trimmed, pos)) last = pos;
-  bool droppedHalfCharacter = start + trimmed.size() < size && start + trimmed.size() + 1 == size &&
-                              static_cast<unsigned char>(text.back()) >= 0x80;
+  bool droppedHalfCharacter =
+      start + trimmed.size() < size && start + trimmed.size() + 1 == size && IsLeadByte(text.back());
   if (!droppedHalfCharacter && IsSpaceAt(trimmed, last) &&
       last + CharacterLength(trimmed, last) == trimmed.size())
     std::abort();

@@ -96,6 +96,13 @@ TEST(Base64, DecodesMalformedTextByTheLenientRules) {
       {"full-width space only where a character begins", "QUJD\xD6\xA1\xA1QUJD",
        "414243594243"
        "5090c0"},
+      {"0xFF last is dropped like any lead byte", "QUJD\xFF", "414243"},
+      // 0x80, the euro sign, is a character by itself: never dropped, never
+      // paired, a byte outside the alphabet wherever it stands.
+      {"euro sign last stops its group", "QUJD\x80", "4142"},
+      {"euro sign alone", "\x80", ""},
+      {"euro sign takes no CR: the CR LF goes", "QUJD\x80\r\nQUJD", "4142430142430c0000"},
+      {"euro sign takes no A1: the full-width space goes", "QUJD\x80\xA1\xA1QUJD", "4142430142430c0000"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToHex(Base64Decode(c.text)), c.bytes) << c.rule;
 }

@@ -26,11 +26,16 @@ import oracle  # noqa: E402
 ALPHABET = b"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"
 
 
+def is_lead(byte):
+    """A byte of 0x81..0xFF takes the next one; 0x80, the euro sign, stands alone."""
+    return byte > 0x80
+
+
 def by_characters(text):
-    """Splits GBK bytes into characters: a byte of 128..255 takes the next one."""
+    """Splits GBK bytes into characters."""
     i = 0
     while i < len(text):
-        width = 2 if text[i] >= 128 else 1
+        width = 2 if is_lead(text[i]) else 1
         yield text[i:i + width]
         i += width
 
@@ -38,14 +43,14 @@ def by_characters(text):
 def clean(text):
     # Spaces and full-width spaces go; so does a lead byte left last.
     kept = b"".join(c for c in by_characters(text)
-                    if c not in (b" ", b"\xa1\xa1") and not (len(c) == 1 and c[0] >= 128))
+                    if c not in (b" ", b"\xa1\xa1") and not (len(c) == 1 and is_lead(c[0])))
     # Then CR LF pairs, again only where a character begins.
     out, i = b"", 0
     while i < len(kept):
         if kept[i:i + 2] == b"\r\n":
             i += 2
             continue
-        width = 2 if kept[i] >= 128 else 1
+        width = 2 if is_lead(kept[i]) else 1
         out += kept[i:i + width]
         i += width
     return out
@@ -84,7 +89,7 @@ def malformed_base64(rng):
     """Base64 with anything mixed in: stray bytes, '=', GBK, spaces, breaks."""
     pieces = [lambda: bytes([rng.choice(ALPHABET)])] * 12 + [
         lambda: b"=", lambda: b" ", lambda: b"\r", lambda: b"\n", lambda: b"\r\n", lambda: b"\t",
-        lambda: b"\xa1\xa1", lambda: b"\xa1", lambda: bytes([rng.randint(128, 255)]),
+        lambda: b"\xa1\xa1", lambda: b"\xa1", lambda: b"\x80", lambda: bytes([rng.randint(128, 255)]),
         lambda: bytes([rng.randint(1, 127)]),
     ]
     text = b"".join(rng.choice(pieces)() for _ in range(rng.randint(0, 40)))

@@ -67,9 +67,13 @@ TEST(SplitParameterText, NeverCutsInsideAGbkCharacter) {
       {"\x81,,", {"\x81,"}},
       {",\x81,", {"", "\x81,"}},
       {",,\x81", {"", "", "\x81"}},
-      // Bytes no GBK character starts with (80, FF) take the comma too.
-      {"\xFF,\x80,", {"\xFF,\x80,"}},
+      // FF, which no GBK character starts with, takes the comma too; 80, the
+      // euro sign, is a character by itself and a comma after it separates.
+      {"\xFF,\x80,", {"\xFF,\x80"}},
       {",\xFF,\x80", {"", "\xFF,\x80"}},
+      {"\x80,k", {"\x80", "k"}},
+      {"\x80,,\x80", {"\x80", "", "\x80"}},
+      {"\xBC\xDB\xB8\xF1\x80,key", {"\xBC\xDB\xB8\xF1\x80", "key"}},  // 价格€
   };
   for (const auto& c : cases) EXPECT_EQ(SplitParameterText(c.text), c.pieces) << c.text;
 }

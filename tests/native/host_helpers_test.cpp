@@ -68,7 +68,7 @@ TEST(TrimSpaces, RemovesAsciiAndFullWidthSpacesByWholeCharacters) {
       {"\tabc\r\n", "\tabc\r\n"},
       {" \tabc\n ", "\tabc\n"},
       {"a b", "a b"},
-      {"abc \x80", "abc "},              // incomplete last character: that byte only
+      {"abc \x81", "abc "},              // incomplete last character: that byte only
       {"\xB0\xA1\xA1\xA1", "\xB0\xA1"},  // 啊 + full-width space
       {"\xB0\xA1\xA1", "\xB0\xA1"},      // 啊 + a lone 0xA1
       {"\xA1", ""},
@@ -85,6 +85,16 @@ TEST(TrimSpaces, RemovesAsciiAndFullWidthSpacesByWholeCharacters) {
       {" \xA1 ", "\xA1 "},
       {"  \xA1", ""},
       {"a\xA1\xA1\xA1", "a\xA1\xA1"},
+      {"x\xFF ", "x\xFF "},  // 0xFF is a lead byte like 0x81
+      // 0x80, the euro sign, is a character by itself: it is kept last, and
+      // the space or A1 after it is a character of its own.
+      {"\x80 ", "\x80"},
+      {" \x80", "\x80"},
+      {"a\x80", "a\x80"},
+      {"abc \x80", "abc \x80"},
+      {"\x80\xA1\xA1", "\x80"},
+      {"\x80\x80\x80", "\x80\x80\x80"},
+      {"\x80\xD6\xD0 ", "\x80\xD6\xD0"},  // €中
   };
   for (const auto& c : cases) EXPECT_EQ(TrimSpaces(c.input), c.expected) << "input: " << c.input;
 }
@@ -169,6 +179,8 @@ TEST(SplitHostPath, SplitsAtLastBackslashByWholeCharacters) {
       // 0x95 0x5C is one GBK character whose second byte is a backslash.
       {"C:\\d\\\x95\x5C.exe", "C:\\d", "\x95\x5C.exe"},
       {"C:\\\x95\x5C\\a.exe", "C:\\\x95\x5C", "a.exe"},
+      // 0x80, the euro sign, takes no backslash with it.
+      {"C:\\\x80\\a.exe", "C:\\\x80", "a.exe"},
   };
   for (const auto& c : cases) {
     HostPath split = SplitHostPath(c.path);

@@ -4,6 +4,17 @@ checks: one dict a row, the hexadecimal columns turned into bytes."""
 HEX_COLUMNS = ("text_gbk", "key_gbk", "decryption_gbk")
 
 
+def gbk_to_text(data):
+    """GBK (code page 936) bytes as a Python string: the gbk codec, and 0x80,
+    the euro sign of code page 936, which that codec lacks."""
+    characters, i = [], 0
+    while i < len(data):
+        width = 2 if data[i] > 0x80 else 1
+        characters.append("€" if data[i] == 0x80 else data[i:i + width].decode("gbk"))
+        i += width
+    return "".join(characters)
+
+
 def read_vectors(path):
     rows, columns = [], None
     with open(path, encoding="utf-8") as lines:

@@ -17,7 +17,8 @@ using vector_file::Vector;
 // glibc's own conversion, for the UTF-8 caller's texts.
 std::string GbkToUtf8(const std::string& gbk) {
   iconv_t descriptor = iconv_open("UTF-8", "CP936");
-  std::string in = gbk, out(gbk.size() * 2 + 1, '\0');
+  // Three UTF-8 bytes at most for each GBK byte (the euro sign, 0x80, takes three).
+  std::string in = gbk, out(gbk.size() * 3 + 1, '\0');
   char* from = in.data();
   char* to = out.data();
   std::size_t left = in.size(), room = out.size();

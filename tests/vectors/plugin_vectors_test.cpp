@@ -1,5 +1,6 @@
-// Kestu.dll against every row of the shared vectors: its Encryption and
-// Decryption commands from the registry, its two direct cipher exports.
+// Kestu.dll against every row of the shared vectors and of the decryption
+// vectors: its Encryption and Decryption commands from the registry, its two
+// direct cipher exports.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,22 +13,19 @@
 namespace {
 
 using plugin_under_test::CallResult;
+using vector_file::DecryptionVector;
 using vector_file::Vector;
 
-class PluginVectors : public vector_file::VectorTest {
+// The plugin as a script meets it.
+class ScriptSide {
  protected:
-  void SetUp() override {
-    VectorTest::SetUp();
-    ASSERT_TRUE(plugin_.Loaded()) << "cannot load Kestu.dll: " << plugin_.LoadError();
-  }
-
   // The script's call: an empty key is a piece only with a third one after it.
   CallResult Call(const char* command, const std::string& text, const std::string& key) {
-    const plugin_under_test::CommandRecord* record = plugin_.RecordNamed(command);
+    const CommandRecord* record = plugin_.RecordNamed(command);
     EXPECT_NE(record, nullptr) << command;
     if (!record) return {};
     std::string parameters = text + "," + key + (key.empty() ? ",x" : "");
-    CallResult call = plugin_under_test::Call(record->handler, parameters);
+    CallResult call = plugin_under_test::Call(record->Handler, parameters);
     EXPECT_TRUE(call.boxes.empty()) << command << " showed a box";
     EXPECT_TRUE(call.nothingPastNul) << command << " wrote past its text";
     return call;
@@ -36,6 +34,27 @@ class PluginVectors : public vector_file::VectorTest {
   static std::string Text(const char* result) { return result ? result : "(null)"; }
 
   plugin_under_test::Plugin plugin_;
+};
+
+class PluginVectors : public vector_file::VectorTest, protected ScriptSide {
+ protected:
+  void SetUp() override {
+    VectorTest::SetUp();
+    ASSERT_TRUE(plugin_.Loaded()) << "cannot load Kestu.dll: " << plugin_.LoadError();
+  }
+};
+
+class PluginDecryptionVectors : public ::testing::Test, protected ScriptSide {
+ protected:
+  static void SetUpTestSuite() {
+    vectors_ = vector_file::ReadDecryption(KESTU_DECRYPTION_VECTORS_FILE, error_);
+  }
+  void SetUp() override {
+    ASSERT_FALSE(vectors_.empty()) << error_;
+    ASSERT_TRUE(plugin_.Loaded()) << "cannot load Kestu.dll: " << plugin_.LoadError();
+  }
+  static inline std::vector<DecryptionVector> vectors_;
+  static inline std::string error_;
 };
 
 TEST_F(PluginVectors, EncryptionDeliversTheCommandForm) {
@@ -74,6 +93,28 @@ TEST_F(PluginVectors, DirectDecryptGivesTheTextBack) {
       EXPECT_EQ(text, nullptr);
     else
       EXPECT_EQ(Text(text), v.text);
+  }
+}
+
+TEST_F(PluginDecryptionVectors, DecryptionDeliversAndReturnsWhatTheRowSays) {
+  for (const DecryptionVector& v : vectors_) {
+    SCOPED_TRACE(v.name);
+    CallResult call = Call("Decryption", v.cipher, v.key);
+    EXPECT_FALSE(call.untouched);
+    EXPECT_EQ(call.delivered, v.decryption);
+    EXPECT_EQ(call.returnedBuffer, v.decryptionReturnsBuffer);
+    EXPECT_FALSE(call.returnedOther);
+  }
+}
+
+TEST_F(PluginDecryptionVectors, DirectDecryptReturnsWhatTheRowSays) {
+  for (const DecryptionVector& v : vectors_) {
+    SCOPED_TRACE(v.name);
+    const char* text = plugin_.decrypt(v.cipher.c_str(), v.key.c_str());
+    if (v.rawIsNull)
+      EXPECT_EQ(text, nullptr) << Text(text);
+    else
+      EXPECT_EQ(Text(text), v.raw);
   }
 }
 

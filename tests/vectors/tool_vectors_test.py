@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "oracle"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from oracle import unescape  # noqa: E402
-from vector_file import read_vectors  # noqa: E402
+from vector_file import gbk_to_text, read_vectors  # noqa: E402
 
 TOOL = VECTORS = None
 
@@ -58,9 +58,9 @@ class ToolVectors(unittest.TestCase):
         keys = sorted({row["key_gbk"] for row in self.rows})
         for key, encoding, threads in [(k, e, t) for k in keys for e in ("utf-8", "gbk") for t in ("1", "2", "8")]:
             rows = [row for row in self.rows if row["key_gbk"] == key]
-            code = (lambda b: b.decode("gbk").encode()) if encoding == "utf-8" else (lambda b: b)
+            code = (lambda b: gbk_to_text(b).encode()) if encoding == "utf-8" else (lambda b: b)
             options = ("--lines", "--encoding", encoding, "--threads", threads, "--key", code(key))
-            with self.subTest(key=key.decode("gbk"), encoding=encoding, threads=threads):
+            with self.subTest(key=gbk_to_text(key), encoding=encoding, threads=threads):
                 texts = b"".join(code(row["text_gbk"]) + b"\n" for row in rows)
                 for form in ("command", "raw"):
                     cipher = tool("encrypt", "--form", form, *options, stdin=texts)

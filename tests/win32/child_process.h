@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/box-watcher/box_watcher.h"
+#include "tools/box-watcher/box_watcher.h"
 
 struct ChildRun {
   bool started = false;

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   plugin_under_test::Plugin kestu;
-  plugin_under_test::Handler encryption = kestu.HandlerOf(plugin_under_test::kEncryptionIndex);
-  plugin_under_test::Handler decryption = kestu.HandlerOf(plugin_under_test::kDecryptionIndex);
+  CommandHandler encryption = kestu.HandlerOf(plugin_under_test::kEncryptionIndex);
+  CommandHandler decryption = kestu.HandlerOf(plugin_under_test::kDecryptionIndex);
   if (!kestu.Loaded() || !encryption || !decryption) {
     std::cerr << "Kestu.dll or its commands not found\n";
     return 1;

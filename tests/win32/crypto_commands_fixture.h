@@ -10,7 +10,6 @@
 class CryptoCommandsFixture : public testing::Test {
  protected:
   using CallResult = plugin_under_test::CallResult;
-  using CommandRecord = plugin_under_test::CommandRecord;
 
   void SetUp() override {
     ASSERT_TRUE(plugin_.Loaded());
@@ -21,10 +20,10 @@ class CryptoCommandsFixture : public testing::Test {
 
   // A command called with a null or given parameter text.
   static CallResult Call(const CommandRecord* command, const char* parameterText) {
-    return plugin_under_test::Call(command->handler, parameterText);
+    return plugin_under_test::Call(command->Handler, parameterText);
   }
   static CallResult Call(const CommandRecord* command, const std::string& parameterText) {
-    return plugin_under_test::Call(command->handler, parameterText);
+    return plugin_under_test::Call(command->Handler, parameterText);
   }
   CallResult Encrypt(const std::string& parameters) { return Call(encryption_, parameters); }
   CallResult Decrypt(const std::string& parameters) { return Call(decryption_, parameters); }

@@ -19,7 +19,6 @@ using code_pages::GbkToUtf8;
 using escaped_base64::IsEscapedBase64;
 using escaped_base64::Unescape;
 using plugin_under_test::CallResult;
-using plugin_under_test::CommandRecord;
 using plugin_under_test::Plugin;
 
 const std::string kMark = "\xEF\xBB\xBF";
@@ -47,12 +46,12 @@ void ExpectPlainDelivery(const CallResult& call) {
 }
 
 TEST_F(CryptoCommands, RegistryListsBothCommandsFirst) {
-  EXPECT_STREQ(encryption_->name, "Encryption");
-  EXPECT_STREQ(encryption_->prototype, "Encryption(a,b)");
-  EXPECT_EQ(encryption_->parameterCount, 2);
-  EXPECT_STREQ(decryption_->name, "Decryption");
-  EXPECT_STREQ(decryption_->prototype, "Decryption(a,b)");
-  EXPECT_EQ(decryption_->parameterCount, 2);
+  EXPECT_STREQ(encryption_->CommandName, "Encryption");
+  EXPECT_STREQ(encryption_->CommandPrototype, "Encryption(a,b)");
+  EXPECT_EQ(encryption_->ParameterCount, 2);
+  EXPECT_STREQ(decryption_->CommandName, "Decryption");
+  EXPECT_STREQ(decryption_->CommandPrototype, "Decryption(a,b)");
+  EXPECT_EQ(decryption_->ParameterCount, 2);
 }
 
 TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
@@ -60,7 +59,8 @@ TEST_F(CryptoCommands, FewerThanTwoPiecesShowTheNoticeOnceAndLeaveTheBuffer) {
   const char* texts[] = {nullptr, "", "abc", "abc,", "text,", "\xD6\xD0", ",", "abc\xD6,"};
   for (const auto* command : {encryption_, decryption_}) {
     for (const char* text : texts) {
-      SCOPED_TRACE(std::string(command->name) + " of " + (text ? '"' + std::string(text) + '"' : "null"));
+      SCOPED_TRACE(std::string(command->CommandName) + " of " +
+                   (text ? '"' + std::string(text) + '"' : "null"));
       CallResult call = Call(command, text);
       EXPECT_TRUE(call.returnedBuffer);
       EXPECT_TRUE(call.untouched);
@@ -135,6 +135,43 @@ TEST_F(CryptoCommands, DecryptionGivesTheTextBackTrimmed) {
     CallResult call = Decrypt(EncryptedText(c.text, c.key) + "," + c.key);
     ExpectPlainDelivery(call);
     EXPECT_EQ(call.delivered, c.expected);
+    EXPECT_TRUE(call.returnedBuffer);
+  }
+}
+
+// 0x80 is the euro sign of code page 936, a character by itself: it takes
+// neither the comma nor a space after it.
+TEST_F(CryptoCommands, TheEuroSignIsACharacterOfItsOwn) {
+  const std::string kEuro = "\x80";
+  const std::string kPrice = "\xBC\xDB\xB8\xF1";  // "价格"
+  CallResult price = Encrypt(kPrice + kEuro + ",key");
+  ExpectPlainDelivery(price);
+  EXPECT_TRUE(price.returnedBuffer);
+  EXPECT_EQ(Unescape(price.delivered), DirectEncrypt(kMark + GbkToUtf8(kPrice + kEuro), "key"));
+  EXPECT_EQ(GbkToUtf8(kEuro), "\xE2\x82\xAC") << "the platform's code page 936 maps 0x80 to U+20AC";
+
+  // The cipher text of "a€" under "k", as a server would send it.
+  CallResult fromServer = Decrypt("9QzSpJc/HIw=,k");
+  ExpectPlainDelivery(fromServer);
+  EXPECT_EQ(fromServer.delivered, "a" + kEuro);
+  EXPECT_TRUE(fromServer.returnedBuffer);
+
+  const struct {
+    std::string text, delivered;
+  } cases[] = {
+      {kEuro, kEuro},
+      {kEuro + " ", kEuro},
+      {" " + kEuro, kEuro},
+      {kEuro + kFullWidthSpace, kEuro},
+      {kEuro + kEuro + kEuro, kEuro + kEuro + kEuro},
+      {kEuro + kZhong, kEuro + kZhong},
+      {kPrice + kEuro, kPrice + kEuro},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    CallResult call = Decrypt(EncryptedText(c.text, "k") + ",k");
+    ExpectPlainDelivery(call);
+    EXPECT_EQ(call.delivered, c.delivered);
     EXPECT_TRUE(call.returnedBuffer);
   }
 }

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::istringstream fields(line);
     std::string operation, text, key;
     fields >> operation >> text >> key;
-    plugin_under_test::Cipher cipher = nullptr;
+    DirectCipherExport cipher = nullptr;
     if (operation == "encrypt") cipher = kestu.encrypt;
     if (operation == "export-decrypt") cipher = kestu.decrypt;
     if (!cipher) {

@@ -11,7 +11,6 @@
 namespace {
 
 using plugin_under_test::Plugin;
-using CipherExport = plugin_under_test::Cipher;
 
 std::string TextAt(const char* address) { return address ? std::string(address) : std::string("<null>"); }
 
@@ -26,8 +25,8 @@ class DirectExports : public ::testing::Test {
   }
 
   Plugin plugin_;
-  CipherExport encrypt_ = nullptr;
-  CipherExport decrypt_ = nullptr;
+  DirectCipherExport encrypt_ = nullptr;
+  DirectCipherExport decrypt_ = nullptr;
 };
 
 // Cipher texts made with the openssl command line: DES-ECB under the first
@@ -78,7 +77,7 @@ TEST_F(DirectExports, AnEncryptResultLastsUntilTheNextEncrypt) {
 struct Listener {
   int received = 0;
   bool insideDecrypt = false;
-  CipherExport decrypt = nullptr;
+  DirectCipherExport decrypt = nullptr;
   std::string innerResult;
 };
 Listener* listener = nullptr;

@@ -15,17 +15,10 @@
 
 namespace {
 
-using plugin_under_test::CommandExport;
 using plugin_under_test::ExportOf;
-using plugin_under_test::Handler;
 using plugin_under_test::kDateIndex;
-using plugin_under_test::kDecryptExport;
-using plugin_under_test::kEncryptExport;
 using plugin_under_test::kFileMd5Index;
-using plugin_under_test::NumberExport;
 using plugin_under_test::Plugin;
-using plugin_under_test::TextExport;
-using Record = plugin_under_test::CommandRecord;
 
 // "Kestu软件管理系统插件" and its NUL: 22 bytes.
 constexpr char kDescription[] = "Kestu\xC8\xED\xBC\xFE\xB9\xDC\xC0\xED\xCF\xB5\xCD\xB3\xB2\xE5\xBC\xFE";
@@ -91,7 +84,7 @@ TEST_F(DiscoveryExports, ReportsFiveCommandsAndFormatVersionThree) {
 }
 
 TEST_F(DiscoveryExports, EachDescriptionCallReturnsAFreshCopy) {
-  auto describe = ExportOf<TextExport>(module_, "GetPluginDescription");
+  auto describe = ExportOf<DescriptionExport>(module_, "GetPluginDescription");
   ASSERT_NE(describe, nullptr);
   const char* first = describe();
   ASSERT_NE(first, nullptr);
@@ -129,44 +122,44 @@ TEST_F(DiscoveryExports, SlotsAreContiguousAndHoldTheRecordsInOrder) {
   ASSERT_EQ(table[3].prototype.size(), 9u);
   ASSERT_EQ(table[4].prototype.size(), 11u);
 
-  Record** firstSlot = getCommand_(0);
+  CommandRecord** firstSlot = getCommand_(0);
   ASSERT_NE(firstSlot, nullptr);
-  std::vector<const Record*> seen;
+  std::vector<const CommandRecord*> seen;
   for (std::int32_t i = 0; i < 5; ++i) {
-    Record** slot = getCommand_(i);
+    CommandRecord** slot = getCommand_(i);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(slot), reinterpret_cast<std::uintptr_t>(firstSlot) + 4u * i);
     EXPECT_EQ(getCommand_(i), slot) << "the slot address stays the same";
-    const Record* record = *slot;
+    const CommandRecord* record = *slot;
     ASSERT_NE(record, nullptr) << i;
-    ASSERT_NE(record->name, nullptr) << i;
-    ASSERT_NE(record->prototype, nullptr) << i;
-    EXPECT_STREQ(record->name, table[i].name);
-    EXPECT_EQ(std::string(record->prototype), table[i].prototype) << i;
-    EXPECT_NE(record->handler, nullptr) << i;
-    EXPECT_EQ(record->parameterCount, table[i].parameterCount) << i;
+    ASSERT_NE(record->CommandName, nullptr) << i;
+    ASSERT_NE(record->CommandPrototype, nullptr) << i;
+    EXPECT_STREQ(record->CommandName, table[i].name);
+    EXPECT_EQ(std::string(record->CommandPrototype), table[i].prototype) << i;
+    EXPECT_NE(record->Handler, nullptr) << i;
+    EXPECT_EQ(record->ParameterCount, table[i].parameterCount) << i;
     seen.push_back(record);
   }
   // Five records of their own, each with its own texts.
   for (std::size_t i = 0; i < seen.size(); ++i)
     for (std::size_t j = i + 1; j < seen.size(); ++j) {
       EXPECT_NE(seen[i], seen[j]);
-      EXPECT_NE(seen[i]->name, seen[j]->name);
-      EXPECT_NE(seen[i]->handler, seen[j]->handler) << i << " " << j;
+      EXPECT_NE(seen[i]->CommandName, seen[j]->CommandName);
+      EXPECT_NE(seen[i]->Handler, seen[j]->Handler) << i << " " << j;
     }
 }
 
 TEST_F(DiscoveryExports, InformationRecordsHoldTheExportedHandlers) {
   for (std::int32_t i = kDateIndex; i <= kFileMd5Index; ++i) {
-    const Record* record = *getCommand_(i);
-    void* exported = reinterpret_cast<void*>(GetProcAddress(module_, record->name));
-    ASSERT_NE(exported, nullptr) << record->name;
-    EXPECT_EQ(reinterpret_cast<void*>(record->handler), exported) << record->name;
+    const CommandRecord* record = *getCommand_(i);
+    void* exported = reinterpret_cast<void*>(GetProcAddress(module_, record->CommandName));
+    ASSERT_NE(exported, nullptr) << record->CommandName;
+    EXPECT_EQ(reinterpret_cast<void*>(record->Handler), exported) << record->CommandName;
   }
   // The two cipher commands are reached through the registry only, but
   // their handlers are the plugin's own code like the rest.
   for (std::int32_t i = 0; i < 5; ++i) {
     MEMORY_BASIC_INFORMATION region{};
-    ASSERT_NE(VirtualQuery(reinterpret_cast<void*>((*getCommand_(i))->handler), &region, sizeof region), 0u);
+    ASSERT_NE(VirtualQuery(reinterpret_cast<void*>((*getCommand_(i))->Handler), &region, sizeof region), 0u);
     EXPECT_EQ(region.AllocationBase, static_cast<void*>(module_)) << i;
   }
 }
@@ -200,11 +193,11 @@ TEST_F(DiscoveryExports, RoutinesWithArgumentsRemoveThemThemselves) {
   // The date and digest handlers; the processor id one is left out here, as
   // its management query keeps a helper process of Wine's alive afterwards.
   for (std::int32_t i : {kDateIndex, kFileMd5Index}) {
-    const Record* record = *getCommand_(i);
-    EXPECT_EQ(BytesLeftOnStack(reinterpret_cast<void*>(record->handler), 0,
+    const CommandRecord* record = *getCommand_(i);
+    EXPECT_EQ(BytesLeftOnStack(reinterpret_cast<void*>(record->Handler), 0,
                                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(buffer)), 2),
               0u)
-        << record->name;
+        << record->CommandName;
   }
   static const char kText[] = "abc";
   for (const char* name : {kEncryptExport, kDecryptExport}) {
@@ -260,7 +253,7 @@ TEST(DateText, ParserAcceptsOnlyUnpaddedFields) {
 }
 
 TEST_F(DiscoveryExports, DateIsTheLocalClockWithoutPaddingWhateverTheParameters) {
-  auto exported = ExportOf<Handler>(module_, "Orvak_GetDate");
+  auto exported = ExportOf<CommandHandler>(module_, "Orvak_GetDate");
   ASSERT_NE(exported, nullptr);
   const char* parameters[] = {nullptr, "", "1,2,3", "\xD6\xD0\xCE\xC4"};  // the last: "中文"
   for (const char* parameterText : parameters) {

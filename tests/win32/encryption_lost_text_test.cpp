@@ -16,7 +16,6 @@
 namespace {
 
 using plugin_under_test::CallResult;
-using plugin_under_test::CommandRecord;
 using plugin_under_test::Plugin;
 
 // "你好", "中文密钥"
@@ -75,8 +74,8 @@ TEST_F(LostText, DecryptionOfALostTextAlsoReturnsZero) {
 
 TEST_F(LostText, TooFewPiecesStillShowTheNotice) {
   for (const CommandRecord* command : {encryption_, decryption_}) {
-    SCOPED_TRACE(command->name);
-    CallResult call = plugin_under_test::Call(command->handler, "hello");
+    SCOPED_TRACE(command->CommandName);
+    CallResult call = plugin_under_test::Call(command->Handler, "hello");
     EXPECT_TRUE(call.returnedBuffer);
     EXPECT_TRUE(call.untouched);
     ASSERT_EQ(call.boxes.size(), 1u);

@@ -23,7 +23,6 @@ using escaped_base64::IsEscapedBase64;
 using escaped_base64::Unescape;
 using plugin_under_test::Call;
 using plugin_under_test::CallResult;
-using plugin_under_test::Handler;
 using plugin_under_test::Plugin;
 
 constexpr std::size_t kMiB = 1 << 20;
@@ -33,12 +32,13 @@ constexpr char kParameterNotice[] =
     "\xB0\xB4\xBC\xFC\xCE\xDE\xB7\xA8\xD5\xFD\xB3\xA3\xBD\xD3\xCA\xD5\xB2\xCE\xCA\xFD"
     "#3861";
 
-// Whether the text's last byte starts a character (0x80 or above) that has
-// no second byte, walking whole characters from the start.
+// Whether the text's last byte starts a character (0x81 or above) that has
+// no second byte, walking whole characters from the start; 0x80, the euro
+// sign, is a character by itself.
 bool EndsInLoneLeadByte(const std::string& text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+    if (static_cast<unsigned char>(text[pos]) <= 0x80) {
       ++pos;
     } else if (pos + 1 == text.size()) {
       return true;
@@ -91,7 +91,7 @@ class HostileInput : public ::testing::Test {
   }
 
   Plugin plugin_;
-  Handler encryption_ = nullptr, decryption_ = nullptr;
+  CommandHandler encryption_ = nullptr, decryption_ = nullptr;
 };
 
 TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
@@ -122,7 +122,7 @@ TEST_F(HostileInput, SixteenMebibyteParameterTexts) {
   // 16 MiB of "\x81," pairs: every comma is a second byte, so one piece.
   std::string pairs;
   for (std::size_t i = 0; i < 8 * kMiB; ++i) pairs += "\x81,";
-  for (Handler handler : {encryption_, decryption_}) {
+  for (CommandHandler handler : {encryption_, decryption_}) {
     CallResult onePiece = Call(handler, pairs.c_str(), 256);
     EXPECT_TRUE(onePiece.returnedBuffer);
     EXPECT_TRUE(onePiece.untouched);

@@ -50,9 +50,9 @@ bool failed = false;
 // by name, as a host finds it. An empty key is reached only with a third
 // piece after it.
 std::string Command(const Plugin& plugin, const char* name, const std::string& text, const std::string& key) {
-  const plugin_under_test::CommandRecord* record = plugin.RecordNamed(name);
+  const CommandRecord* record = plugin.RecordNamed(name);
   plugin_under_test::CallResult call =
-      plugin_under_test::Call(record->handler, text + "," + key + (key.empty() ? ",x" : ""));
+      plugin_under_test::Call(record->Handler, text + "," + key + (key.empty() ? ",x" : ""));
   if (!call.boxes.empty() || call.returnedOther || !call.nothingPastNul) {
     std::cerr << name << " showed a box, returned a stray address or wrote past its NUL\n";
     failed = true;

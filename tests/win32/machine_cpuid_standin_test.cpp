@@ -17,7 +17,6 @@
 namespace {
 
 using plugin_under_test::CallResult;
-using plugin_under_test::Handler;
 using plugin_under_test::Plugin;
 
 // A string argument as the stand-in logs it: VT_BSTR (8) and its ANSI bytes.
@@ -69,7 +68,7 @@ class ScriptStandIn : public ::testing::Test {
     ASSERT_EQ(GetModuleHandleA("Kestu.dll"), nullptr) << "the plugin stayed loaded";
     plugin_ = std::make_unique<Plugin>();
     ASSERT_TRUE(plugin_->Loaded());
-    handler_ = plugin_->Export<Handler>("Orvak_GetCpuId");
+    handler_ = plugin_->Export<CommandHandler>("Orvak_GetCpuId");
     ASSERT_NE(handler_, nullptr);
   }
 
@@ -101,7 +100,7 @@ class ScriptStandIn : public ::testing::Test {
 
   std::string log_;
   std::unique_ptr<Plugin> plugin_;
-  Handler handler_ = nullptr;
+  CommandHandler handler_ = nullptr;
   bool answer_refused_ = false;
 };
 

@@ -12,12 +12,11 @@
 namespace {
 
 using plugin_under_test::CallResult;
-using plugin_under_test::Handler;
 using plugin_under_test::Plugin;
 
 // "取CpuID()" through its export, as a host calls it.
 CallResult CallCpuId(const Plugin& plugin) {
-  return plugin_under_test::Call(plugin.Export<Handler>("Orvak_GetCpuId"), "ignored");
+  return plugin_under_test::Call(plugin.Export<CommandHandler>("Orvak_GetCpuId"), "ignored");
 }
 
 // What the processor says of itself: CPUID leaf 1, EDX then EAX.
@@ -33,7 +32,7 @@ TEST(RealScriptControl, DeliversTheIdentifierTheProcessorReports) {
   std::string expected = ProcessorSignature();
   ASSERT_EQ(expected.size(), 16u);
   Plugin plugin;
-  ASSERT_TRUE(plugin.Loaded() && plugin.Export<Handler>("Orvak_GetCpuId"));
+  ASSERT_TRUE(plugin.Loaded() && plugin.Export<CommandHandler>("Orvak_GetCpuId"));
   for (int call = 0; call < 2; ++call) {
     CallResult delivery = CallCpuId(plugin);
     EXPECT_TRUE(delivery.returnedBuffer) << "call " << call;
@@ -51,7 +50,7 @@ TEST(DisabledScriptControl, DeliversOneNulAndZeroOnEveryCall) {
   if (!overrides || std::string(overrides).find("msscript.ocx=d") == std::string::npos)
     GTEST_SKIP() << "needs WINEDLLOVERRIDES with msscript.ocx=d";
   Plugin plugin;
-  ASSERT_TRUE(plugin.Loaded() && plugin.Export<Handler>("Orvak_GetCpuId"));
+  ASSERT_TRUE(plugin.Loaded() && plugin.Export<CommandHandler>("Orvak_GetCpuId"));
   // Nothing is cached, so each call tries again, and fails again.
   for (int call = 0; call < 2; ++call) {
     CallResult delivery = CallCpuId(plugin);

@@ -21,19 +21,18 @@ std::string OwnPath() {
 }
 
 using plugin_under_test::CallResult;
-using plugin_under_test::Handler;
 
 class OwnFileDigest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(plugin_.Loaded());
-    handler_ = plugin_.Export<Handler>("Orvak_FileMD5");
+    handler_ = plugin_.Export<CommandHandler>("Orvak_FileMD5");
     ASSERT_NE(handler_, nullptr);
   }
   CallResult Call() { return plugin_under_test::Call(handler_, "ignored"); }
 
   plugin_under_test::Plugin plugin_;
-  Handler handler_ = nullptr;
+  CommandHandler handler_ = nullptr;
 };
 
 TEST_F(OwnFileDigest, IsTheMd5OfTheHostExecutable) {

@@ -9,7 +9,7 @@
 
 #include "host/handler_helpers.h"
 #include "host/messages.h"
-#include "tests/support/box-watcher/box_watcher.h"
+#include "tools/box-watcher/box_watcher.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/box-watcher/box_watcher.h"
+#include "tools/box-watcher/box_watcher.h"
 #include "tests/win32/plugin_under_test.h"
 
 namespace plugin_under_test {
@@ -45,7 +45,7 @@ inline std::size_t ResultRoom(std::size_t parameterBytes) {
 
 // One handler call with a buffer of bufferSize bytes; a null parameterText
 // passes a null address.
-inline CallResult Call(Handler handler, const char* parameterText, std::size_t bufferSize) {
+inline CallResult Call(CommandHandler handler, const char* parameterText, std::size_t bufferSize) {
   std::vector<char> buffer(bufferSize, kFill);
   CallResult result;
   std::mutex boxesLock;
@@ -66,10 +66,10 @@ inline CallResult Call(Handler handler, const char* parameterText, std::size_t b
   }
   return result;
 }
-inline CallResult Call(Handler handler, const char* parameterText) {
+inline CallResult Call(CommandHandler handler, const char* parameterText) {
   return Call(handler, parameterText, ResultRoom(parameterText ? std::strlen(parameterText) : 0));
 }
-inline CallResult Call(Handler handler, const std::string& parameterText) {
+inline CallResult Call(CommandHandler handler, const std::string& parameterText) {
   return Call(handler, parameterText.c_str(), ResultRoom(parameterText.size()));
 }
 

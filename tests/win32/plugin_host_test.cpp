@@ -255,7 +255,7 @@ TEST(PluginHost, ParameterFileCarriesTextsLongerThanACommandLine) {
   EXPECT_EQ(opened.output, hex_text::ToSpacedHex(text.substr(0, text.size() - 1)) + "\n");
 }
 
-TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
+TEST(PluginHost, ParameterFileAndHexArgumentMistakesAreUsageErrors) {
   ParameterFile withNul(std::string("ab\0cd,key", 9));
   ParameterFile fine("text,key");
   const struct {
@@ -267,6 +267,10 @@ TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
       {fine.Option() + " call Encryption more", "not both"},
       {fine.Option() + " encrypt a b", "for the call action only"},
       {"--parameter-file", "lacks its value"},
+      {"--hex-arguments call Orvak_GetDate 616", "is not pairs of hex digits"},
+      {"--hex-arguments encrypt 6g 6b", "is not pairs of hex digits"},
+      {"--hex-arguments decrypt 610062 6b", "holds a NUL byte"},
+      {"--hex-arguments list", "for the call, encrypt and decrypt actions only"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -275,6 +279,21 @@ TEST(PluginHost, ParameterFileMistakesAreUsageErrors) {
     EXPECT_TRUE(Contains(run.errors, c.says)) << run.errors;
     EXPECT_FALSE(Contains(run.output, "result:")) << "the command ran: " << run.output;
   }
+}
+
+// Bytes that a command line in code page 936 cannot carry, such as a lone
+// lead byte, in the text and in the key.
+TEST(PluginHost, HexArgumentsGiveTheBytesExactly) {
+  ChildRun joined = Host("--hex --hex-arguments call Orvak_GetDate 61d6 \"80 2C\" \"\"");
+  EXPECT_EQ(joined.exitCode, 0u) << joined.errors;
+  EXPECT_TRUE(Contains(joined.output, "parameter text: 61 D6 2C 80 2C 2C\n")) << joined.output;
+
+  ChildRun sealed = Host("--text-only --hex-arguments encrypt 61D6 D6");
+  ASSERT_EQ(sealed.exitCode, 0u) << sealed.errors;
+  std::string cipherText = FirstLine(sealed.output);
+  ChildRun opened = Host("--hex --text-only --hex-arguments decrypt " + hex_text::ToHex(cipherText) + " D6");
+  EXPECT_EQ(opened.exitCode, 0u) << opened.errors;
+  EXPECT_EQ(opened.output, "61 D6\n");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // Kestu.dll as the host meets it: loaded with LoadLibrary from beside the
 // running program, its discovery exports, command records and direct cipher
-// exports found with GetProcAddress, the record layout as the host knows it.
+// exports found with GetProcAddress, typed as host/host_interface.h says.
 // Plain on purpose (no GoogleTest, no containers): the soak test includes it
 // and must stay small, because the own-file digest hashes the calling program.
 #include <windows.h>
@@ -9,22 +9,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/host_interface.h"
+
 namespace plugin_under_test {
-
-using Handler = char*(__stdcall*)(const char* parameterText, char* resultBuffer);
-using Cipher = const char*(__stdcall*)(const char* text, const char* key);
-using TextExport = const char* (*)();
-using NumberExport = std::int32_t (*)();
-
-// The host's view of one command: four 32-bit fields.
-struct CommandRecord {
-  const char* name;
-  const char* prototype;
-  Handler handler;
-  std::int32_t parameterCount;
-};
-static_assert(sizeof(CommandRecord) == 16);
-using CommandExport = CommandRecord**(__stdcall*)(std::int32_t index);
 
 // Where each command stands in the table GetCommand reads from.
 enum CommandIndex : std::int32_t {
@@ -38,10 +25,6 @@ enum CommandIndex : std::int32_t {
 // What every result buffer holds before a call, so a test sees exactly
 // which bytes a handler wrote.
 inline constexpr char kFill = '\x5A';
-
-// "DES标准加密" and "DES标准解密" as GBK bytes.
-inline constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
-inline constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
 
 // Kestu.dll in the running program's folder. A program path too long for
 // the buffer leaves the bare name, which the loader looks up in the
@@ -80,12 +63,12 @@ class Plugin {
       loadError_ = GetLastError();
       return false;
     }
-    description = Export<TextExport>("GetPluginDescription");
-    commandCount = Export<NumberExport>("GetCommandCount");
-    formatVersion = Export<NumberExport>("GetFormatVersion");
-    getCommand = Export<CommandExport>("GetCommand");
-    encrypt = Export<Cipher>(kEncryptExport);
-    decrypt = Export<Cipher>(kDecryptExport);
+    description = Export<DescriptionExport>(kDescriptionExport);
+    commandCount = Export<NumberExport>(kCommandCountExport);
+    formatVersion = Export<NumberExport>(kFormatVersionExport);
+    getCommand = Export<CommandExport>(kCommandExport);
+    encrypt = Export<DirectCipherExport>(kEncryptExport);
+    decrypt = Export<DirectCipherExport>(kDecryptExport);
     return Loaded();
   }
   void Unload() {
@@ -115,19 +98,19 @@ class Plugin {
     if (!commandCount) return nullptr;
     for (int i = 0; i < commandCount(); ++i) {
       const CommandRecord* record = Record(i);
-      if (record && record->name && std::strcmp(record->name, name) == 0) return record;
+      if (record && record->CommandName && std::strcmp(record->CommandName, name) == 0) return record;
     }
     return nullptr;
   }
-  Handler HandlerOf(int index) const {
+  CommandHandler HandlerOf(int index) const {
     const CommandRecord* record = Record(index);
-    return record ? record->handler : nullptr;
+    return record ? record->Handler : nullptr;
   }
 
-  TextExport description = nullptr;
+  DescriptionExport description = nullptr;
   NumberExport commandCount = nullptr, formatVersion = nullptr;
   CommandExport getCommand = nullptr;
-  Cipher encrypt = nullptr, decrypt = nullptr;
+  DirectCipherExport encrypt = nullptr, decrypt = nullptr;
 
  private:
   HMODULE module_ = nullptr;

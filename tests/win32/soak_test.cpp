@@ -19,8 +19,6 @@
 
 namespace {
 
-using plugin_under_test::Handler;
-
 // "soak测试" and "密钥" in GBK.
 constexpr char kPlain[] = "soak\xB2\xE2\xCA\xD4";
 constexpr char kKey[] = "\xC3\xDC\xD4\xBF";
@@ -33,7 +31,8 @@ constexpr long kAllowedGrowth = 1 << 20;
 
 // Loaded on construction; the command handlers are read by Resolve.
 struct Plugin : plugin_under_test::Plugin {
-  Handler encryption = nullptr, decryption = nullptr, date = nullptr, cpuId = nullptr, fileMd5 = nullptr;
+  CommandHandler encryption = nullptr, decryption = nullptr, date = nullptr, cpuId = nullptr,
+                 fileMd5 = nullptr;
 };
 
 int failures = 0;

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/box-watcher/box_watcher.h"
+#include "core/hex_digits.h"
+#include "tools/box-watcher/box_watcher.h"
 #include "tools/plugin-host/plugin_library.h"
 #include "tools/plugin-host/result_buffer.h"
 #include "tools/plugin-host/terminal_output.h"
@@ -50,6 +51,10 @@ constexpr char kUsage[] =
     "  --plugin PATH   the DLL to load (default: Kestu.dll beside plugin-host.exe)\n"
     "  --hex           show texts as the exact bytes in hex instead of readable\n"
     "  --text-only     print only the result text (call, encrypt, decrypt)\n"
+    "  --hex-arguments the texts of call, encrypt and decrypt are given as their\n"
+    "                  bytes in hex (\"D6D0CEC4\" or \"D6 D0 CE C4\"; \"\" for the\n"
+    "                  empty text), for bytes the ANSI code page cannot carry on a\n"
+    "                  command line (a lone lead byte, a broken character)\n"
     "  --parameter-file FILE\n"
     "                  call: the parameter text is the bytes of FILE exactly\n"
     "                  (GBK; a final line end is part of it), for texts longer\n"
@@ -79,6 +84,7 @@ struct Options {
   std::string pluginPath;
   bool hex = false;
   bool textOnly = false;
+  bool hexArguments = false;
   // Nobody may be there to click (a virtual display, a remote session), and
   // every box the plugin shows has only OK: so boxes are answered and
   // printed unless a person at the display asks to answer them.
@@ -144,6 +150,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.hex = true;
     } else if (word == "--text-only") {
       options.textOnly = true;
+    } else if (word == "--hex-arguments") {
+      options.hexArguments = true;
     } else if (word == "--answer-boxes") {
       options.answerBoxes = true;  // the default; kept for older scripts
     } else if (word == "--wait-for-boxes") {
@@ -166,6 +174,48 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   }
   for (; i < argc; ++i) options.words.push_back(argv[i]);
   if (options.pluginPath.empty()) options.pluginPath = DefaultPluginPath();
+  return true;
+}
+
+// The bytes that pairs of hex digits give (either case, spaces between pairs
+// allowed, as --hex prints them); false, after saying why, for anything else
+// or a NUL byte, which would end the text the plugin sees.
+bool BytesOfHex(const std::string& hex, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < hex.size();) {
+    if (hex[i] == ' ') {
+      ++i;
+      continue;
+    }
+    int high = HexDigitValue(hex[i]), low = i + 1 < hex.size() ? HexDigitValue(hex[i + 1]) : -1;
+    if (high < 0 || low < 0) {
+      Complain("--hex-arguments: \"" + hex + "\" is not pairs of hex digits");
+      return false;
+    }
+    if (high == 0 && low == 0) {
+      Complain("--hex-arguments: \"" + hex + "\" holds a NUL byte: a text ends at its first NUL");
+      return false;
+    }
+    bytes += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return true;
+}
+
+// With --hex-arguments, the texts of the action (after call's command name)
+// become the bytes their hex digits give.
+bool DecodeHexArguments(Options& options) {
+  const std::string& action = options.words[0];
+  std::size_t first = action == "call" ? 2 : action == "encrypt" || action == "decrypt" ? 1 : 0;
+  if (first == 0) {
+    Complain("--hex-arguments is for the call, encrypt and decrypt actions only");
+    return false;
+  }
+  for (std::size_t i = first; i < options.words.size(); ++i) {
+    std::string bytes;
+    if (!BytesOfHex(options.words[i], bytes)) return false;
+    options.words[i] = bytes;
+  }
   return true;
 }
 
@@ -221,7 +271,7 @@ int ListCommands(const Options& options) {
   std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
   std::string description = plugin.Description();
   std::int32_t version = plugin.FormatVersion();
-  std::vector<const HostCommandRecord*> table = ReadCommandTable(plugin);
+  std::vector<const CommandRecord*> table = ReadCommandTable(plugin);
 
   std::string listing = "plugin: " + options.pluginPath + "\n" +
                         "description: " + Shown(options, description) + "\n" +
@@ -230,15 +280,15 @@ int ListCommands(const Options& options) {
   std::size_t nameWidth = 16, formWidth = 18;
   listing += Padded("index", 7) + Padded("name", nameWidth) + Padded("call form", formWidth) + "arguments\n";
   for (std::size_t i = 0; i < table.size(); ++i) {
-    const HostCommandRecord* record = table[i];
+    const CommandRecord* record = table[i];
     listing += Padded(Decimal(static_cast<long long>(i)), 7);
     if (!record) {
       listing += "(no record)\n";
       continue;
     }
-    listing += Padded(Shown(options, TextAt(record->name)), nameWidth) +
-               Padded(Shown(options, TextAt(record->prototype)), formWidth) +
-               Decimal(record->parameterCount) + "\n";
+    listing += Padded(Shown(options, TextAt(record->CommandName)), nameWidth) +
+               Padded(Shown(options, TextAt(record->CommandPrototype)), formWidth) +
+               Decimal(record->ParameterCount) + "\n";
   }
   listing += "direct exports:";
   for (const char* name : {kEncryptExport, kDecryptExport})
@@ -262,14 +312,14 @@ int ShowRecord(const Options& options) {
   PluginLibrary plugin;
   if (int status = LoadWithDiscovery(options, plugin)) return status;
   std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
-  HostCommandRecord** slot = plugin.CommandSlot(static_cast<std::int32_t>(index));
-  const HostCommandRecord* record = slot ? *slot : nullptr;
+  CommandRecord** slot = plugin.CommandSlot(static_cast<std::int32_t>(index));
+  const CommandRecord* record = slot ? *slot : nullptr;
   std::string text = "slot " + Decimal(index) + " at " + Hex32(slot) + ": record at " + Hex32(record) + "\n";
   if (record) {
-    text += "  name: " + Shown(options, TextAt(record->name)) + "\n" +
-            "  call form: " + Shown(options, TextAt(record->prototype)) + "\n" +
-            "  handler: " + Hex32(reinterpret_cast<const void*>(record->handler)) + "\n" +
-            "  arguments: " + Decimal(record->parameterCount) + "\n";
+    text += "  name: " + Shown(options, TextAt(record->CommandName)) + "\n" +
+            "  call form: " + Shown(options, TextAt(record->CommandPrototype)) + "\n" +
+            "  handler: " + Hex32(reinterpret_cast<const void*>(record->Handler)) + "\n" +
+            "  arguments: " + Decimal(record->ParameterCount) + "\n";
   }
   Print(text);
   return kDone;
@@ -320,13 +370,13 @@ int CallCommand(const Options& options) {
   PluginLibrary plugin;
   if (int status = LoadWithDiscovery(options, plugin)) return status;
   std::unique_ptr<BoxWatcher> watcher = WatchBoxes(options);
-  std::vector<const HostCommandRecord*> table = ReadCommandTable(plugin);
-  const HostCommandRecord* record = FindCommand(table, options.words[1]);
+  std::vector<const CommandRecord*> table = ReadCommandTable(plugin);
+  const CommandRecord* record = FindCommand(table, options.words[1]);
   if (!record) {
     Complain("no command named " + options.words[1] + " (plugin-host list shows the table)");
     return kUnknownCommand;
   }
-  if (!record->handler) {
+  if (!record->Handler) {
     Complain("the record of " + options.words[1] + " has no handler");
     return kContractBroken;
   }
@@ -336,7 +386,7 @@ int CallCommand(const Options& options) {
     Complain("cannot set up a result buffer");
     return kContractBroken;
   }
-  char* returned = record->handler(parameterText.c_str(), buffer.Address());
+  char* returned = record->Handler(parameterText.c_str(), buffer.Address());
   if (watcher) watcher->Stop();
 
   std::string result = buffer.DeliveredText();
@@ -346,8 +396,8 @@ int CallCommand(const Options& options) {
   if (options.textOnly) {
     Print(Bare(options, result) + "\n");
   } else {
-    Print("command: " + Shown(options, TextAt(record->name)) + " " +
-          Shown(options, TextAt(record->prototype)) + "\n" +
+    Print("command: " + Shown(options, TextAt(record->CommandName)) + " " +
+          Shown(options, TextAt(record->CommandPrototype)) + "\n" +
           "parameter text: " + Shown(options, parameterText) + "\n" + "result: " +
           (untouched ? std::string("(nothing written)") : Shown(options, result)) + "\n" + "returned: " +
           (returnedBuffer ? "the buffer address"
@@ -379,7 +429,7 @@ int CallCipher(const Options& options, const char* exportName) {
   }
   PluginLibrary plugin;
   if (int status = LoadPlugin(options, plugin)) return status;
-  auto routine = reinterpret_cast<CipherRoutine>(reinterpret_cast<void*>(plugin.Export(exportName)));
+  auto routine = reinterpret_cast<DirectCipherExport>(reinterpret_cast<void*>(plugin.Export(exportName)));
   if (!routine) {
     Complain(options.pluginPath + " has no export " + exportName);
     return kExportMissing;
@@ -423,6 +473,7 @@ int main(int argc, char** argv) {
     Print(kUsage);
     return kDone;
   }
+  if (options.hexArguments && !DecodeHexArguments(options)) return kUsageError;
   if (action == "list") return ListCommands(options);
   if (action == "call") return CallCommand(options);
   if (action == "record") return ShowRecord(options);

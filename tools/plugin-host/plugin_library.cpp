@@ -27,19 +27,19 @@ FARPROC PluginLibrary::Export(const char* name) const {
 }
 
 std::string PluginLibrary::Description() const {
-  return TextAt(ExportAs<const char* (*)()>(*this, kDescriptionExport)());
+  return TextAt(ExportAs<DescriptionExport>(*this, kDescriptionExport)());
 }
 
 std::int32_t PluginLibrary::FormatVersion() const {
-  return ExportAs<std::int32_t (*)()>(*this, kFormatVersionExport)();
+  return ExportAs<NumberExport>(*this, kFormatVersionExport)();
 }
 
 std::int32_t PluginLibrary::CommandCount() const {
-  return ExportAs<std::int32_t (*)()>(*this, kCommandCountExport)();
+  return ExportAs<NumberExport>(*this, kCommandCountExport)();
 }
 
-HostCommandRecord** PluginLibrary::CommandSlot(std::int32_t index) const {
-  return ExportAs<HostCommandRecord**(__stdcall*)(std::int32_t)>(*this, kCommandExport)(index);
+CommandRecord** PluginLibrary::CommandSlot(std::int32_t index) const {
+  return ExportAs<CommandExport>(*this, kCommandExport)(index);
 }
 
 const char* FirstMissingDiscoveryExport(const PluginLibrary& plugin) {
@@ -48,19 +48,18 @@ const char* FirstMissingDiscoveryExport(const PluginLibrary& plugin) {
   return nullptr;
 }
 
-std::vector<const HostCommandRecord*> ReadCommandTable(const PluginLibrary& plugin) {
-  std::vector<const HostCommandRecord*> table;
+std::vector<const CommandRecord*> ReadCommandTable(const PluginLibrary& plugin) {
+  std::vector<const CommandRecord*> table;
   std::int32_t count = plugin.CommandCount();
   for (std::int32_t i = 0; i < count; ++i) table.push_back(*plugin.CommandSlot(i));
   return table;
 }
 
-const HostCommandRecord* FindCommand(const std::vector<const HostCommandRecord*>& table,
-                                     const std::string& wanted) {
-  for (const HostCommandRecord* record : table) {
+const CommandRecord* FindCommand(const std::vector<const CommandRecord*>& table, const std::string& wanted) {
+  for (const CommandRecord* record : table) {
     if (!record) continue;
-    std::string prototype = TextAt(record->prototype);
-    if (wanted == TextAt(record->name) || wanted == prototype || wanted == NameOfCallForm(prototype))
+    std::string prototype = TextAt(record->CommandPrototype);
+    if (wanted == TextAt(record->CommandName) || wanted == prototype || wanted == NameOfCallForm(prototype))
       return record;
   }
   return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The plugin as the host knows it: a DLL reached only through LoadLibrary and
-// GetProcAddress, its discovery exports and the 16-byte command records.
+// GetProcAddress, its discovery exports and the 16-byte command records
+// (declared in host/host_interface.h).
 
 #include <windows.h>
 
@@ -8,30 +9,7 @@
 #include <string>
 #include <vector>
 
-// The routine that runs one command: stdcall (ParameterText, ResultBuffer)
-// -> the ResultBuffer address, or 0 for an empty result.
-using HandlerRoutine = char*(__stdcall*)(const char* parameterText, char* resultBuffer);
-// The direct cipher exports: stdcall (text, key) -> text or null.
-using CipherRoutine = const char*(__stdcall*)(const char* text, const char* key);
-
-// The record the host reads for one command: four 32-bit fields.
-struct HostCommandRecord {
-  const char* name;
-  const char* prototype;
-  HandlerRoutine handler;
-  std::int32_t parameterCount;
-};
-static_assert(sizeof(HostCommandRecord) == 16, "the host reads four 32-bit fields");
-
-// Export names; the cipher ones are GBK bytes.
-inline constexpr char kDescriptionExport[] = "GetPluginDescription";
-inline constexpr char kFormatVersionExport[] = "GetFormatVersion";
-inline constexpr char kCommandCountExport[] = "GetCommandCount";
-inline constexpr char kCommandExport[] = "GetCommand";
-// "DES标准加密"
-inline constexpr char kEncryptExport[] = "DES\xB1\xEA\xD7\xBC\xBC\xD3\xC3\xDC";
-// "DES标准解密"
-inline constexpr char kDecryptExport[] = "DES\xB1\xEA\xD7\xBC\xBD\xE2\xC3\xDC";
+#include "host/host_interface.h"
 
 class PluginLibrary {
  public:
@@ -50,7 +28,7 @@ class PluginLibrary {
   std::int32_t CommandCount() const;
   // GetCommand(index): the slot address. An index outside the table ends in
   // the plugin's fatal-error report.
-  HostCommandRecord** CommandSlot(std::int32_t index) const;
+  CommandRecord** CommandSlot(std::int32_t index) const;
 
  private:
   HMODULE module_ = nullptr;
@@ -60,12 +38,11 @@ class PluginLibrary {
 const char* FirstMissingDiscoveryExport(const PluginLibrary& plugin);
 
 // The records in slot order.
-std::vector<const HostCommandRecord*> ReadCommandTable(const PluginLibrary& plugin);
+std::vector<const CommandRecord*> ReadCommandTable(const PluginLibrary& plugin);
 
 // The record whose name or call form is the given text; a call form also
 // matches without its parameter list ("取系统时间" for "取系统时间()").
-const HostCommandRecord* FindCommand(const std::vector<const HostCommandRecord*>& table,
-                                     const std::string& wanted);
+const CommandRecord* FindCommand(const std::vector<const CommandRecord*>& table, const std::string& wanted);
 
 // A record text for printing: null reads as empty.
 inline std::string TextAt(const char* address) { return address ? std::string(address) : std::string(); }

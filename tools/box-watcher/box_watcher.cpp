@@ -1,4 +1,4 @@
-#include "tests/support/box-watcher/box_watcher.h"
+#include "tools/box-watcher/box_watcher.h"
 
 #include <vector>
 
