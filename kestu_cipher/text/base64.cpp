@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/gbk_text.h"
 #include "kestu_cipher/text/base64_avx2.h"
 #include "kestu_cipher/text/bytes.h"
 #include "kestu_cipher/text/escapes.h"
@@ -70,7 +71,6 @@ inline std::uint32_t Group(const unsigned char* c) {
 }
 
 // 0x80, the euro sign of code page 936, is a character by itself.
-bool IsLeadByte(char byte) { return static_cast<unsigned char>(byte) > 0x80; }
 
 // Drops spaces and full-width spaces (A1 A1), scanning by GBK characters:
 // a byte of 0x81..0xFF takes the next byte with it, and one left last is dropped.
@@ -78,7 +78,7 @@ std::string DropSpaces(std::string_view text) {
   std::string kept(text.size(), '\0');
   std::size_t length = 0;
   for (std::size_t i = 0; i < text.size();) {
-    if (!IsLeadByte(text[i])) {
+    if (!IsGbkLeadByte(text[i])) {
       if (text[i] != ' ') kept[length++] = text[i];
       ++i;
     } else if (i + 1 < text.size()) {
@@ -104,7 +104,7 @@ std::string DropLineBreaks(std::string_view text) {
       i += 2;
       continue;
     }
-    const bool pair = IsLeadByte(text[i]) && i + 1 < text.size();
+    const bool pair = IsGbkLeadByte(text[i]) && i + 1 < text.size();
     kept[length++] = text[i++];
     if (pair) kept[length++] = text[i++];
   }
