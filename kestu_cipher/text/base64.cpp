@@ -70,8 +70,6 @@ inline std::uint32_t Group(const unsigned char* c) {
   return kShares[0][c[0]] | kShares[1][c[1]] | kShares[2][c[2]] | kShares[3][c[3]];
 }
 
-// 0x80, the euro sign of code page 936, is a character by itself.
-
 // Drops spaces and full-width spaces (A1 A1), scanning by GBK characters:
 // a byte of 0x81..0xFF takes the next byte with it, and one left last is dropped.
 std::string DropSpaces(std::string_view text) {
