@@ -1,5 +1,6 @@
 // The server-side C library against every row of the shared vectors, both
-// forms, both directions, for a GBK and a UTF-8 caller.
+// forms, both directions, for a GBK and a UTF-8 caller; and against the
+// plugin's readings of the decryption vectors.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -99,6 +100,89 @@ TEST_F(LibraryVectors, Utf8CallerBothFormsBothDirections) {
     EXPECT_EQ(Cipher(true, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, text, key), v.raw);
     EXPECT_EQ(Cipher(false, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, v.raw, key), text);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The plugin's own readings of cipher texts no Encryption made (wrong keys,
+// damaged texts, bytes that are no UTF-8): lenient and trimmed, the library
+// delivers what Decryption delivers; lenient in the raw form, what
+// DES标准解密 returns; strictly it refuses the row or gives the same text.
+class DecryptionVectors : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    vectors_ = vector_file::ReadDecryption(KESTU_DECRYPTION_VECTORS_FILE, error_);
+  }
+  void SetUp() override { ASSERT_FALSE(vectors_.empty()) << error_; }
+  static inline std::vector<vector_file::DecryptionVector> vectors_;
+  static inline std::string error_;
+};
+
+struct Reading {
+  kestu_cipher_status status;
+  std::string text;
+};
+
+Reading KeyDecrypt(kestu_cipher_encoding encoding, kestu_cipher_form form, kestu_cipher_flags flags,
+                   const std::string& cipherText, const std::string& keyText) {
+  kestu_cipher_key* key = nullptr;
+  kestu_cipher_status status = kestu_cipher_key_new(encoding, keyText.data(), keyText.size(), &key, nullptr);
+  if (status != KESTU_CIPHER_OK) return {status, {}};
+  std::string result(kestu_cipher_decrypt_bound(form, encoding, cipherText.size()) + 1, '\0');
+  std::size_t length = 0;
+  status = kestu_cipher_key_decrypt(key, form, flags, cipherText.data(), cipherText.size(), result.data(),
+                                    result.size(), &length, nullptr);
+  kestu_cipher_key_free(key);
+  result.resize(status == KESTU_CIPHER_OK ? length : 0);
+  return {status, result};
+}
+
+constexpr kestu_cipher_flags kAsThePlugin = KESTU_CIPHER_FLAG_LENIENT | KESTU_CIPHER_FLAG_TRIM;
+
+TEST_F(DecryptionVectors, LenientAndTrimmedIsWhatThePluginDelivers) {
+  for (const vector_file::DecryptionVector& v : vectors_) {
+    SCOPED_TRACE(v.name);
+    const Reading command =
+        KeyDecrypt(KESTU_CIPHER_ENCODING_GBK, KESTU_CIPHER_FORM_COMMAND, kAsThePlugin, v.cipher, v.key);
+    EXPECT_EQ(command.status, KESTU_CIPHER_OK);
+    EXPECT_EQ(command.text, v.decryption);
+    const Reading raw = KeyDecrypt(KESTU_CIPHER_ENCODING_GBK, KESTU_CIPHER_FORM_RAW,
+                                   KESTU_CIPHER_FLAG_LENIENT, v.cipher, v.key);
+    EXPECT_EQ(raw.status, KESTU_CIPHER_OK);
+    EXPECT_EQ(raw.text, v.raw);
+    // A UTF-8 caller reads the same text in UTF-8.
+    const std::string utf8Cipher = GbkToUtf8(v.cipher), utf8Key = GbkToUtf8(v.key);
+    EXPECT_EQ(
+        KeyDecrypt(KESTU_CIPHER_ENCODING_UTF8, KESTU_CIPHER_FORM_COMMAND, kAsThePlugin, utf8Cipher, utf8Key)
+            .text,
+        GbkToUtf8(v.decryption));
+  }
+}
+
+TEST_F(DecryptionVectors, StrictlyRefusedOrTheSameText) {
+  int refused = 0;
+  for (const vector_file::DecryptionVector& v : vectors_) {
+    SCOPED_TRACE(v.name);
+    for (kestu_cipher_form form : {KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FORM_RAW}) {
+      const bool command = form == KESTU_CIPHER_FORM_COMMAND;
+      const Reading strict =
+          KeyDecrypt(KESTU_CIPHER_ENCODING_GBK, form, command ? KESTU_CIPHER_FLAG_TRIM : 0u, v.cipher, v.key);
+      if (strict.status != KESTU_CIPHER_OK) {
+        // No cipher text of the form, or (bytes no GBK text holds) not even a text.
+        EXPECT_TRUE(strict.status == KESTU_CIPHER_ERROR_UNDECODABLE ||
+                    strict.status == KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT ||
+                    strict.status == KESTU_CIPHER_ERROR_INVALID_ENCODING)
+            << strict.status;
+        ++refused;
+        continue;
+      }
+      EXPECT_EQ(strict.text, command ? v.decryption : v.raw);
+    }
+  }
+  // Most rows are no cipher text under their key.
+  EXPECT_GT(refused, static_cast<int>(vectors_.size()));
 }
 
 }  // namespace
