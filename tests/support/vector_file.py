@@ -1,7 +1,7 @@
-"""The shared cipher-text vectors (tests/data/vectors.tsv) for the Python
-checks: one dict a row, the hexadecimal columns turned into bytes."""
-
-HEX_COLUMNS = ("text_gbk", "key_gbk", "decryption_gbk")
+"""The shared cipher-text vectors (tests/data/vectors.tsv) and the
+decryption vectors (tests/data/decryption-vectors.tsv) for the Python
+checks: one dict a row, the hexadecimal columns (named *_gbk) turned into
+bytes."""
 
 
 def gbk_to_text(data):
@@ -27,7 +27,8 @@ def read_vectors(path):
                 columns = fields
                 continue
             row = dict(zip(columns, fields))
-            for name in HEX_COLUMNS:
-                row[name] = bytes.fromhex(row[name])
+            for name in columns:
+                if name.endswith("_gbk"):
+                    row[name] = bytes.fromhex(row[name])
             rows.append(row)
     return rows

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """The kestu-cipher tool against every row of the shared vectors: both forms,
 both directions, one text per run (GBK arguments) and all rows of a key in
-one --lines run (UTF-8 and GBK, one and several threads).
+one --lines run (UTF-8 and GBK, one and several threads); and against the
+plugin's readings of the decryption vectors: --lenient --trim gives what
+Decryption delivers, --form raw --lenient what DES标准解密 returns.
 
-  tool_vectors_test.py PATH-TO-kestu-cipher PATH-TO-vectors.tsv
+  tool_vectors_test.py PATH-TO-kestu-cipher PATH-TO-vectors.tsv PATH-TO-decryption-vectors.tsv
 """
 import os
 import subprocess
@@ -15,7 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from oracle import unescape  # noqa: E402
 from vector_file import gbk_to_text, read_vectors  # noqa: E402
 
-TOOL = VECTORS = None
+TOOL = VECTORS = DECRYPTION_VECTORS = None
 
 
 def tool(*args, stdin=b""):
@@ -72,8 +74,19 @@ class ToolVectors(unittest.TestCase):
                 plain = tool("decrypt", "--trim", *options, stdin=cipher)
                 self.assertEqual(plain.split(b"\n")[:-1], [code(row["decryption_gbk"]) for row in rows])
 
+class ToolDecryptionVectors(unittest.TestCase):
+    def test_lenient_readings_are_the_plugins(self):
+        rows = read_vectors(DECRYPTION_VECTORS)
+        assert rows, "no vectors in " + DECRYPTION_VECTORS
+        for row in rows:
+            with self.subTest(row["name"]):
+                given = ("--encoding", "gbk", b"--key=" + row["key_gbk"], "--", row["cipher_gbk"])
+                self.assertEqual(tool("decrypt", "--lenient", "--trim", *given), row["decryption_gbk"] + b"\n")
+                self.assertEqual(tool("decrypt", "--form", "raw", "--lenient", *given), row["raw_gbk"] + b"\n")
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         sys.exit(__doc__)
-    TOOL, VECTORS = sys.argv[1], sys.argv[2]
+    TOOL, VECTORS, DECRYPTION_VECTORS = sys.argv[1], sys.argv[2], sys.argv[3]
     unittest.main(argv=sys.argv[:1], verbosity=1)
