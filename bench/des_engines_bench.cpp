@@ -1,12 +1,16 @@
 // The server side's DES engines per block count: nanoseconds per block of
 // the table-driven engine, each bitsliced path (a short last pass padded),
-// the engine choice of des_blocks, and OpenSSL's DES_ecb_encrypt one block
-// at a time, side by side in one run; then, per bitsliced path, the fewest
-// blocks for which its one padded pass beats the table-driven engine (the
-// crossover des_blocks.cpp records), and the cost of a key schedule.
+// the engine choice of des_blocks, and (natively) OpenSSL's DES_ecb_encrypt
+// one block at a time, side by side in one run; then, per bitsliced path,
+// the fewest blocks for which its one padded pass beats the table-driven
+// engine (the crossover des_blocks.cpp records), and the cost of a key
+// schedule. Built natively and for 32-bit Windows (run under Wine, without
+// OpenSSL), whose crossovers differ.
 //   des_engines_bench [ROUNDS]   samples per figure, the fastest kept (default 40)
+#ifdef KESTU_BENCH_OPENSSL
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/des.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/des_engine.h"
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/des_blocks.h"
 #include "kestu_cipher/lookup_des/des_lookup.h"
@@ -66,15 +71,38 @@ std::vector<double> Fastest(const std::vector<Run>& runs, std::size_t blocks, in
   return best;
 }
 
-void OpenSslBlocks(const DES_key_schedule& schedule, std::uint8_t* buffer, std::size_t blocks,
-                   int direction) {
+// Every engine gives the plugin engine's bytes, both ways, before any is timed.
+bool AllAgree(const std::vector<Engine>& engines) {
+  for (std::size_t blocks : {std::size_t{1}, std::size_t{7}, std::size_t{300}}) {
+    std::mt19937 random(3);
+    ByteArray data(8 * blocks);
+    for (auto& b : data) b = static_cast<std::uint8_t>(random());
+    DesEnginePtr plugin = DesEngine::Create();
+    plugin->BuildRoundKeys(ByteArray(kKey, kKey + 8));
+    for (const bool decipher : {false, true}) {
+      const ByteArray expected = plugin->ProcessBlocks(data, decipher ? 1 : 0);
+      for (const Engine& engine : engines) {
+        ByteArray out = data;
+        (decipher ? engine.decipher : engine.encipher)(out.data(), blocks);
+        if (out != expected) {
+          std::printf("%s differs from the plugin's engine at %zu blocks\n", engine.name.c_str(), blocks);
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+#ifdef KESTU_BENCH_OPENSSL
+void OpenSslBlocks(DES_key_schedule& schedule, std::uint8_t* buffer, std::size_t blocks, int direction) {
   for (std::size_t i = 0; i < blocks; ++i) {
     DES_cblock block;
     std::memcpy(block, buffer + 8 * i, 8);
-    DES_ecb_encrypt(&block, reinterpret_cast<DES_cblock*>(buffer + 8 * i),
-                    const_cast<DES_key_schedule*>(&schedule), direction);
+    DES_ecb_encrypt(&block, reinterpret_cast<DES_cblock*>(buffer + 8 * i), &schedule, direction);
   }
 }
+#endif
 
 }  // namespace
 
@@ -85,12 +113,7 @@ int main(int argc, char** argv) {
   lookup_des::ScheduleKey(kKey, lookupSchedule);
   static kestu_cipher::DesSchedules schedules;
   kestu_cipher::ScheduleDes(kKey, schedules);
-  DES_cblock key;
-  std::memcpy(key, kKey, 8);
-  DES_key_schedule openSslSchedule;
-  DES_set_key_unchecked(&key, &openSslSchedule);
 
-  // Every engine must give OpenSSL's bytes before any is timed.
   std::vector<Engine> engines;
   engines.push_back(
       {"lookup", [&](std::uint8_t* b, std::size_t n) { lookup_des::EncryptBlocks(lookupSchedule, b, b, n); },
@@ -109,50 +132,47 @@ int main(int argc, char** argv) {
       {"des_blocks",
        [&](std::uint8_t* b, std::size_t n) { kestu_cipher::EncipherBlocks(schedules, b, b, n); },
        [&](std::uint8_t* b, std::size_t n) { kestu_cipher::DecipherBlocks(schedules, b, b, n); }});
+#ifdef KESTU_BENCH_OPENSSL
+  const std::size_t chosen = engines.size() - 1;
+  DES_cblock key;
+  std::memcpy(key, kKey, 8);
+  static DES_key_schedule openSslSchedule;
+  DES_set_key_unchecked(&key, &openSslSchedule);
   engines.push_back(
       {"DES_ecb_encrypt",
        [&](std::uint8_t* b, std::size_t n) { OpenSslBlocks(openSslSchedule, b, n, DES_ENCRYPT); },
        [&](std::uint8_t* b, std::size_t n) { OpenSslBlocks(openSslSchedule, b, n, DES_DECRYPT); }});
   const std::size_t openSsl = engines.size() - 1;
-  for (std::size_t blocks : {std::size_t{1}, std::size_t{7}, std::size_t{300}}) {
-    std::vector<std::uint8_t> data(8 * blocks), expected(8 * blocks);
-    std::mt19937 random(3);
-    for (auto& b : data) b = static_cast<std::uint8_t>(random());
-    for (const bool decipher : {false, true}) {
-      expected = data;
-      (decipher ? engines[openSsl].decipher : engines[openSsl].encipher)(expected.data(), blocks);
-      for (const Engine& engine : engines) {
-        std::vector<std::uint8_t> out = data;
-        (decipher ? engine.decipher : engine.encipher)(out.data(), blocks);
-        if (out != expected) {
-          std::printf("%s differs from OpenSSL at %zu blocks\n", engine.name.c_str(), blocks);
-          return 1;
-        }
-      }
-    }
-  }
+#endif
+  if (!AllAgree(engines)) return 1;
 
-  std::printf("DES-ECB, one thread, ns per block (fastest of %d samples); processor: %s, best path %s\n",
-              rounds, kestu_cipher::processor::Name(kestu_cipher::processor::Widest()),
-              bitslice::PathName(bitslice::BestPath()));
+  std::printf("DES-ECB, one thread, %zu-bit build, ns per block (fastest of %d samples); processor: %s\n",
+              8 * sizeof(void*), rounds, kestu_cipher::processor::Name(kestu_cipher::processor::Widest()));
   for (const bool decipher : {false, true}) {
     std::printf("\n%s\n%7s", decipher ? "decipher" : "encipher", "blocks");
     for (const Engine& engine : engines) std::printf(" %15s", engine.name.c_str());
-    std::printf(" %14s %14s\n", "lookup/OpenSSL", "chosen/OpenSSL");
+#ifdef KESTU_BENCH_OPENSSL
+    std::printf(" %14s %14s", "lookup/OpenSSL", "chosen/OpenSSL");
+#endif
+    std::printf("\n");
     std::vector<Run> runs;
     for (const Engine& engine : engines) runs.push_back(decipher ? engine.decipher : engine.encipher);
     for (std::size_t blocks : kBlockCounts) {
       const std::vector<double> ns = Fastest(runs, blocks, rounds);
       std::printf("%7zu", blocks);
       for (double call : ns) std::printf(" %15.1f", call / static_cast<double>(blocks));
-      std::printf(" %14.2f %14.2f\n", ns[0] / ns[openSsl], ns[openSsl - 1] / ns[openSsl]);
+#ifdef KESTU_BENCH_OPENSSL
+      std::printf(" %14.2f %14.2f", ns[0] / ns[openSsl], ns[chosen] / ns[openSsl]);
+#endif
+      std::printf("\n");
     }
   }
 
   // The crossover of each path: the fewest blocks for which one padded pass
-  // is faster than the table-driven engine (times grow with the count, so
-  // a bisection finds it).
-  std::printf("\ncrossover (encipher): fewest blocks for which one padded pass beats the lookup engine\n");
+  // is faster than the table-driven engine (both times grow with the count,
+  // so a bisection finds it).
+  std::printf(
+      "\ncrossover (encipher): the fewest blocks for which one padded pass beats the lookup engine\n");
   for (bitslice::Path path : kPaths) {
     if (!bitslice::PathSupported(path)) continue;
     const Run pass = [&](std::uint8_t* b, std::size_t n) {
@@ -162,10 +182,13 @@ int main(int argc, char** argv) {
       const std::vector<double> ns = Fastest({engines[0].encipher, pass}, blocks, rounds);
       return ns[1] < ns[0];
     };
-    std::size_t low = 1, high = bitslice::BlocksPerPass(path);  // the pass wins at high
+    std::size_t low = 1, high = bitslice::BlocksPerPass(path);
     if (!passWins(high)) {
-      std::printf("%-8s the lookup engine is faster even at a full pass of %zu blocks\n",
-                  bitslice::PathName(path), high);
+      const std::vector<double> at = Fastest({engines[0].encipher, pass}, high, rounds);
+      std::printf(
+          "%-8s none: the lookup engine is faster even at a full pass (%zu blocks: lookup %.0f ns, pass %.0f "
+          "ns)\n",
+          bitslice::PathName(path), high, at[0], at[1]);
       continue;
     }
     while (low < high) {
@@ -180,29 +203,32 @@ int main(int argc, char** argv) {
                 at[0], at[1]);
   }
 
-  // A key schedule of each engine, beside OpenSSL's.
+  // A key schedule of each engine (and OpenSSL's), 64 keys a run.
   std::vector<std::uint8_t> keys(8 * 64);
   std::mt19937 random(9);
   for (auto& b : keys) b = static_cast<std::uint8_t>(random());
-  const std::vector<double> perKey =
-      Fastest({[&](std::uint8_t*, std::size_t) {
-                 for (std::size_t k = 0; k < 64; ++k)
-                   lookup_des::ScheduleKey(keys.data() + 8 * k, lookupSchedule);
-               },
-               [&](std::uint8_t*, std::size_t) {
-                 for (std::size_t k = 0; k < 64; ++k)
-                   kestu_cipher::ScheduleDes(keys.data() + 8 * k, schedules);
-               },
-               [&](std::uint8_t*, std::size_t) {
-                 for (std::size_t k = 0; k < 64; ++k) {
-                   std::memcpy(key, keys.data() + 8 * k, 8);
-                   DES_set_key_unchecked(&key, &openSslSchedule);
-                 }
-               }},
-              1, rounds);
-  std::printf(
-      "\nkey schedule, ns per key: lookup %.0f, both engines (ScheduleDes) %.0f, DES_set_key_unchecked "
-      "%.0f\n",
-      perKey[0] / 64, perKey[1] / 64, perKey[2] / 64);
+  std::vector<Run> schedulers = {[&](std::uint8_t*, std::size_t) {
+                                   for (std::size_t k = 0; k < 64; ++k)
+                                     lookup_des::ScheduleKey(keys.data() + 8 * k, lookupSchedule);
+                                 },
+                                 [&](std::uint8_t*, std::size_t) {
+                                   for (std::size_t k = 0; k < 64; ++k)
+                                     kestu_cipher::ScheduleDes(keys.data() + 8 * k, schedules);
+                                 }};
+#ifdef KESTU_BENCH_OPENSSL
+  schedulers.push_back([&](std::uint8_t*, std::size_t) {
+    for (std::size_t k = 0; k < 64; ++k) {
+      std::memcpy(key, keys.data() + 8 * k, 8);
+      DES_set_key_unchecked(&key, &openSslSchedule);
+    }
+  });
+#endif
+  const std::vector<double> perKey = Fastest(schedulers, 1, rounds);
+  std::printf("\nkey schedule, ns per key: lookup %.0f, both engines (ScheduleDes) %.0f", perKey[0] / 64,
+              perKey[1] / 64);
+#ifdef KESTU_BENCH_OPENSSL
+  std::printf(", DES_set_key_unchecked %.0f", perKey[2] / 64);
+#endif
+  std::printf("\n");
   return 0;
 }

@@ -3,18 +3,30 @@
 namespace kestu_cipher {
 namespace {
 
-// The fewest blocks for which one padded pass of the path is faster than
-// the table-driven engine.
+// A bitsliced pass costs the same however few of its blocks are used, the
+// table-driven engine a fixed time per block; so the blocks a pass of the
+// path must have to beat the table-driven engine. Measured with
+// bench/des_engines_bench on this project's machine (AMD EPYC, 2.6 GHz,
+// AVX2), encipher, ns per call at the crossover (lookup / one pass):
+//   x86-64:  words64 29 blocks (985 / 984), sse2 33 (1356 / 1192),
+//            avx2 28 (945 / 1038); the lookup engine about 33 ns a block,
+//            a pass 1.0 to 1.2 us on every path;
+//   32-bit:  sse2 50 (2055 / 2256), avx2 51 (2229 / 2161); words64 never,
+//            its pass of 64 blocks on 32-bit words (7.8 us) is slower than
+//            64 blocks of the lookup engine (2.7 us).
+constexpr std::size_t kNever = ~std::size_t{0};
+
 std::size_t FewestForPass(bitslice::Path path) {
+  constexpr bool k64 = sizeof(void*) == 8;
   switch (path) {
     case bitslice::Path::kAvx2:
-      return 64;
+      return k64 ? 28 : 51;
     case bitslice::Path::kSse2:
-      return 48;
+      return k64 ? 33 : 50;
     case bitslice::Path::kWords64:
       break;
   }
-  return 40;
+  return k64 ? 29 : kNever;
 }
 
 }  // namespace
@@ -24,26 +36,34 @@ void ScheduleDes(const std::uint8_t key[8], DesSchedules& schedules) {
   bitslice::ScheduleKey(key, schedules.bitsliced);
 }
 
+// Whole passes, then the rest on the table-driven engine when there are
+// too few for a pass to win.
 DesBlocksPlan PlanDesBlocks(std::size_t blocks) {
   const bitslice::Path path = bitslice::BestPath();
   const std::size_t perPass = bitslice::BlocksPerPass(path);
+  const std::size_t fewest = FewestForPass(path);
+  if (fewest > perPass) return {path, 0, blocks};
   const std::size_t rest = blocks % perPass;
-  if (rest >= FewestForPass(path)) return {path, blocks, 0};
+  if (rest >= fewest) return {path, blocks, 0};
   return {path, blocks - rest, rest};
 }
 
 void EncipherBlocks(const DesSchedules& schedules, const std::uint8_t* in, std::uint8_t* out,
                     std::size_t blocks) {
   const DesBlocksPlan plan = PlanDesBlocks(blocks);
-  bitslice::EncryptBlocks(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
-  lookup_des::EncryptBlocks(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced, plan.lookup);
+  if (plan.bitsliced > 0) bitslice::EncryptBlocks(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
+  if (plan.lookup > 0)
+    lookup_des::EncryptBlocks(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced,
+                              plan.lookup);
 }
 
 void DecipherBlocks(const DesSchedules& schedules, const std::uint8_t* in, std::uint8_t* out,
                     std::size_t blocks) {
   const DesBlocksPlan plan = PlanDesBlocks(blocks);
-  bitslice::DecryptBlocks(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
-  lookup_des::DecryptBlocks(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced, plan.lookup);
+  if (plan.bitsliced > 0) bitslice::DecryptBlocks(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
+  if (plan.lookup > 0)
+    lookup_des::DecryptBlocks(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced,
+                              plan.lookup);
 }
 
 }  // namespace kestu_cipher
