@@ -29,6 +29,24 @@ std::size_t FewestForPass(bitslice::Path path) {
   return k64 ? 29 : kNever;
 }
 
+// One direction of both engines.
+struct Direction {
+  void (*bitsliced)(const bitslice::KeySchedule&, const std::uint8_t*, std::uint8_t*, std::size_t,
+                    bitslice::Path);
+  void (*lookup)(const lookup_des::KeySchedule&, const std::uint8_t*, std::uint8_t*, std::size_t);
+};
+constexpr Direction kEncipher = {bitslice::EncryptBlocks, lookup_des::EncryptBlocks};
+constexpr Direction kDecipher = {bitslice::DecryptBlocks, lookup_des::DecryptBlocks};
+
+// The blocks as PlanDesBlocks splits them.
+void Run(const Direction& direction, const DesSchedules& schedules, const std::uint8_t* in, std::uint8_t* out,
+         std::size_t blocks) {
+  const DesBlocksPlan plan = PlanDesBlocks(blocks);
+  if (plan.bitsliced > 0) direction.bitsliced(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
+  if (plan.lookup > 0)
+    direction.lookup(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced, plan.lookup);
+}
+
 }  // namespace
 
 void ScheduleDes(const std::uint8_t key[8], DesSchedules& schedules) {
@@ -50,20 +68,12 @@ DesBlocksPlan PlanDesBlocks(std::size_t blocks) {
 
 void EncipherBlocks(const DesSchedules& schedules, const std::uint8_t* in, std::uint8_t* out,
                     std::size_t blocks) {
-  const DesBlocksPlan plan = PlanDesBlocks(blocks);
-  if (plan.bitsliced > 0) bitslice::EncryptBlocks(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
-  if (plan.lookup > 0)
-    lookup_des::EncryptBlocks(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced,
-                              plan.lookup);
+  Run(kEncipher, schedules, in, out, blocks);
 }
 
 void DecipherBlocks(const DesSchedules& schedules, const std::uint8_t* in, std::uint8_t* out,
                     std::size_t blocks) {
-  const DesBlocksPlan plan = PlanDesBlocks(blocks);
-  if (plan.bitsliced > 0) bitslice::DecryptBlocks(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
-  if (plan.lookup > 0)
-    lookup_des::DecryptBlocks(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced,
-                              plan.lookup);
+  Run(kDecipher, schedules, in, out, blocks);
 }
 
 }  // namespace kestu_cipher

@@ -1,7 +1,8 @@
-// The server side's DES engines against each other and the plugin's: the
-// table-driven engine, every bitsliced path this processor has and the
-// engine choice by block count all encipher as the plugin's engine does,
-// and decipher that back to the input.
+// The server side's DES engines against the plugin's: the table-driven
+// engine, every bitsliced path this processor has and the engine choice by
+// block count all encipher as the plugin's engine does, and decipher that
+// back to the input (so they decipher as the plugin's engine too, which
+// spares a second slow run).
 // Input: the 8-byte key, then the blocks (a trailing partial block is
 // ignored).
 #include <cstddef>
