@@ -4,29 +4,34 @@ namespace kestu_cipher {
 namespace {
 
 // A bitsliced pass costs the same however few of its blocks are used, the
-// table-driven engine a fixed time per block; so the blocks a pass of the
-// path must have to beat the table-driven engine. Measured with
-// bench/des_engines_bench on this project's machine (AMD EPYC, 2.6 GHz,
-// AVX2), encipher, ns per call at the crossover (lookup / one pass):
-//   x86-64:  words64 29 blocks (985 / 984), sse2 33 (1356 / 1192),
-//            avx2 28 (945 / 1038); the lookup engine about 33 ns a block,
-//            a pass 1.0 to 1.2 us on every path;
-//   32-bit:  sse2 50 (2055 / 2256), avx2 51 (2229 / 2161); words64 never,
-//            its pass of 64 blocks on 32-bit words (7.8 us) is slower than
-//            64 blocks of the lookup engine (2.7 us).
+// table-driven engine a fixed time per block; so each path has a least
+// number of blocks for which one padded pass beats the table-driven engine.
+// Measured with bench/des_engines_bench (encipher) on the project's shared
+// machine (AMD EPYC, 2.6 GHz, AVX2), in runs on a quiet and a loaded
+// machine; ns per call at the crossover, lookup / one pass:
+//   x86-64: avx2 28 blocks (945 / 1038) and 33 (1425 / 1366); sse2 33
+//           (1356 / 1192) and 41 (1853 / 1860); words64 29 (985 / 984) and
+//           35 (1584 / 1786). A pass costs about the same on every path
+//           (1.0 to 1.8 us), the lookup engine 33 to 44 ns a block.
+//   32-bit: avx2 51 (2229 / 2161) and 44 (2488 / 2457); sse2 50 (2055 /
+//           2256) and 47 (2606 / 2535); words64 never: its pass of 64
+//           blocks on 32-bit words (7.8 to 8.1 us) is slower than 64 blocks
+//           of the lookup engine (2.7 to 3.6 us).
+// Around the crossover both cost about the same, so a value between the
+// runs' serves.
 constexpr std::size_t kNever = ~std::size_t{0};
 
 std::size_t FewestForPass(bitslice::Path path) {
   constexpr bool k64 = sizeof(void*) == 8;
   switch (path) {
     case bitslice::Path::kAvx2:
-      return k64 ? 28 : 51;
+      return k64 ? 30 : 48;
     case bitslice::Path::kSse2:
-      return k64 ? 33 : 50;
+      return k64 ? 36 : 48;
     case bitslice::Path::kWords64:
       break;
   }
-  return k64 ? 29 : kNever;
+  return k64 ? 32 : kNever;
 }
 
 // One direction of both engines.

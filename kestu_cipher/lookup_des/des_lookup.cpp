@@ -11,10 +11,12 @@ namespace {
 
 using tables::kSp;
 
-// Blocks in flight at once. Measured on x86-64: one block is bound by the
-// latency of the lookups (about 95 ns a block at 2.6 GHz); three or more
-// are bound by the instructions (about 35 ns a block); four also take the
-// 4 to 7 blocks of a short text at that rate.
+// Blocks in flight at once. Measured (bench/des_engines_bench, x86-64 at
+// 2.6 GHz): a lone block waits on its lookups, about 95 ns; with two in
+// flight a block takes about 48 ns, with three or more about 33 ns, where
+// the instructions bind. Four also take the 4 to 7 blocks of a short text at
+// that rate, and the 32-bit build, short of registers, still runs four at
+// about 40 ns a block.
 constexpr std::size_t kLanes = 4;
 
 std::uint32_t LoadHalf(const std::uint8_t* p) {
