@@ -2,9 +2,10 @@
 
 #include <cstring>
 
-#include "cipher/des_tables.h"
 #include "kestu_cipher/bitslice/des_sbox_circuits.h"
 #include "kestu_cipher/bitslice/passes.h"
+#include "kestu_cipher/des_round_keys.h"
+#include "kestu_cipher/processor.h"
 
 namespace kestu_cipher::bitslice {
 namespace {
@@ -12,6 +13,19 @@ namespace {
 using PassFunction = void (*)(const KeySchedule&, bool, const std::uint8_t*, std::uint8_t*);
 
 constexpr std::size_t kMostBlocksPerPass = 256;
+
+// words[v]: four round-key bits v (the top one first) as KeySchedule words,
+// so that a key is laid out with a copy per four bits.
+struct FourBitWords {
+  std::uint64_t words[16][4][2];
+};
+constexpr FourBitWords kFourBits = [] {
+  FourBitWords table{};
+  for (int v = 0; v < 16; ++v)
+    for (int i = 0; i < 4; ++i)
+      table.words[v][i][0] = table.words[v][i][1] = (v >> (3 - i)) & 1 ? ~std::uint64_t{0} : 0;
+  return table;
+}();
 
 PassFunction PassOf(Path path) {
   switch (path) {
@@ -44,25 +58,30 @@ void Process(const KeySchedule& schedule, bool decrypt, const std::uint8_t* in, 
 
 }  // namespace
 
-bool PathSupported(Path path) {
-  __builtin_cpu_init();
-  switch (path) {
-    case Path::kWords64:
-      return true;
-    case Path::kSse2:
-      return __builtin_cpu_supports("sse2");
-    case Path::kAvx2:
-      // Also false where the system does not save the AVX registers.
-      return __builtin_cpu_supports("avx2");
-  }
-  return false;
-}
+bool PathSupported(Path path) { return processor::Has(InstructionSetOf(path)); }
 
 Path BestPath() {
-  static const Path best = PathSupported(Path::kAvx2)   ? Path::kAvx2
-                           : PathSupported(Path::kSse2) ? Path::kSse2
-                                                        : Path::kWords64;
-  return best;
+  switch (processor::Widest()) {
+    case processor::InstructionSet::kAvx2:
+      return Path::kAvx2;
+    case processor::InstructionSet::kSse2:
+      return Path::kSse2;
+    case processor::InstructionSet::kBaseline:
+      break;
+  }
+  return Path::kWords64;
+}
+
+processor::InstructionSet InstructionSetOf(Path path) {
+  switch (path) {
+    case Path::kSse2:
+      return processor::InstructionSet::kSse2;
+    case Path::kAvx2:
+      return processor::InstructionSet::kAvx2;
+    case Path::kWords64:
+      break;
+  }
+  return processor::InstructionSet::kBaseline;
 }
 
 std::size_t BlocksPerPass(Path path) {
@@ -89,8 +108,7 @@ const char* PathName(Path path) {
   return "words64";
 }
 
-// The key schedule of FIPS 46: permuted choice 1 into the halves C and D,
-// each rotated left by the running total of the shifts, permuted choice 2.
+// The round keys of the standard's key schedule, one word a bit.
 //
 // Some circuits give the complement of their box's output bit (the set
 // kComplemented). The pass adds them to the half as they come, so a half
@@ -103,27 +121,19 @@ const char* PathName(Path path) {
 // runs the same rounds with the keys in reverse order, and keys 2, 3, 6, 7,
 // 10, 11, 14, 15 stay in those places.
 void ScheduleKey(const std::uint8_t key[8], KeySchedule& schedule) {
-  const auto keyBit = [&](int position) {  // 1..64, 1 the top bit of byte 0
-    return (key[(position - 1) >> 3] >> (7 - ((position - 1) & 7))) & 1;
-  };
   bool complementedHalfBit[32] = {};
   for (int i = 0; i < 32; ++i) complementedHalfBit[circuits::kBoxOutput[i]] = circuits::kComplemented[i];
+  std::uint64_t complements = 0;  // the round-key bits that read a complemented half bit
+  for (int j = 0; j < 48; ++j)
+    if (complementedHalfBit[circuits::kBoxInput[j]]) complements |= std::uint64_t{1} << (47 - j);
 
-  int cd[56];
-  for (int i = 0; i < 56; ++i) cd[i] = keyBit(des_tables::kPc1[i]);
-  int rotation = 0;
+  DesRoundKeys keys;
+  DeriveRoundKeys(key, keys);
   for (int n = 0; n < 16; ++n) {
-    rotation += des_tables::kShifts[n];
     const bool readsComplements = (n + 1) % 4 == 2 || (n + 1) % 4 == 3;
-    for (int j = 0; j < 48; ++j) {
-      const int position = des_tables::kPc2[j] - 1;  // 0..55
-      const int half = position < 28 ? 0 : 28;
-      const int bit = cd[half + (position - half + rotation) % 28] ^
-                      (readsComplements && complementedHalfBit[circuits::kBoxInput[j]]);
-      const std::uint64_t word = bit ? ~std::uint64_t{0} : 0;
-      schedule.bits[n][j][0] = word;
-      schedule.bits[n][j][1] = word;
-    }
+    const std::uint64_t bits = keys.key[n] ^ (readsComplements ? complements : 0);
+    for (int j = 0; j < 48; j += 4)
+      std::memcpy(schedule.bits[n][j], kFourBits.words[(bits >> (44 - j)) & 15], sizeof kFourBits.words[0]);
   }
 }
 

@@ -3,8 +3,9 @@
 // every block in a pass sits in one machine word (or SIMD register), and the
 // rounds run as gate circuits on those words, one block per bit lane.
 //
-// Three code paths, chosen at run time by what the processor supports or
-// forced by the caller: 64-bit words (64 blocks a pass, any x86 processor),
+// Three code paths, chosen at run time by what the processor supports (as
+// kestu_cipher/processor.h says, which tests may limit) or forced by the
+// caller: 64-bit words (64 blocks a pass, any x86 processor),
 // SSE2 (128 blocks a pass) and AVX2 (256 blocks a pass). All give the same
 // bytes as any conforming DES in ECB mode; a last pass with fewer blocks is
 // padded internally and only the given blocks are written.
@@ -15,14 +16,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kestu_cipher/processor.h"
+
 namespace kestu_cipher::bitslice {
 
 enum class Path { kWords64, kSse2, kAvx2 };
 
-// Whether this processor (and system) runs the path. kWords64 always runs.
+// Whether this processor (and system) runs the path, whatever the limit of
+// processor::Limit. kWords64 always runs.
 bool PathSupported(Path path);
-// The widest supported path.
+// The widest path processor::Widest() allows.
 Path BestPath();
+// The instruction set the path needs.
+processor::InstructionSet InstructionSetOf(Path path);
 // Blocks one pass of the path takes: 64, 128 or 256.
 std::size_t BlocksPerPass(Path path);
 // "words64", "sse2" or "avx2".

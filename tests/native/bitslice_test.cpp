@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cipher/des_engine.h"
 #include "cipher/des_tables.h"
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/bitslice/des_sbox_circuits.h"
+#include "tests/support/des_block_oracles.h"
 #include "tests/support/des_known_answers.h"
 #include "tests/support/random_bytes.h"
 
@@ -26,6 +26,8 @@ namespace {
 using kestu_cipher::bitslice::Path;
 namespace bitslice = kestu_cipher::bitslice;
 using Bytes = std::vector<std::uint8_t>;
+using des_block_oracles::PluginEngine;
+using des_block_oracles::Repeated;
 
 // Counts below, at and above the passes of every path.
 const std::size_t kBlockCounts[] = {1, 63, 64, 65, 127, 128, 129, 255, 256, 257, 1000};
@@ -59,12 +61,6 @@ class BitsliceTest : public testing::TestWithParam<Path> {
   Path path() const { return GetParam(); }
 };
 
-Bytes Repeated(const Bytes& block, std::size_t count) {
-  Bytes data;
-  for (std::size_t i = 0; i < count; ++i) data.insert(data.end(), block.begin(), block.end());
-  return data;
-}
-
 // Each row fills a pass and one block more, so its block goes through every
 // lane of a full pass and through a short last pass.
 TEST_P(BitsliceTest, AgreesWithEveryKnownAnswerInEveryLane) {
@@ -80,19 +76,13 @@ TEST_P(BitsliceTest, AgreesWithEveryKnownAnswerInEveryLane) {
   }
 }
 
-Bytes PluginEngine(const Bytes& key, const Bytes& data, int direction) {
-  DesEnginePtr engine = DesEngine::Create();
-  engine->BuildRoundKeys(key);
-  return engine->ProcessBlocks(data, direction);
-}
-
 TEST_P(BitsliceTest, AgreesWithThePluginEngineOnRandomKeysAndBlocks) {
   std::mt19937 random(20240612 + static_cast<unsigned>(path()));
   for (std::size_t count : kBlockCounts) {
     const Bytes key = RandomBytes(random, 8), data = RandomBytes(random, 8 * count);
     const Bytes enciphered = Encrypt(key, data, path());
-    EXPECT_EQ(enciphered, PluginEngine(key, data, 0)) << count << " blocks";
-    EXPECT_EQ(Decrypt(key, data, path()), PluginEngine(key, data, 1)) << count << " blocks";
+    EXPECT_EQ(enciphered, PluginEngine(key, data, true)) << count << " blocks";
+    EXPECT_EQ(Decrypt(key, data, path()), PluginEngine(key, data, false)) << count << " blocks";
     EXPECT_EQ(Decrypt(key, enciphered, path()), data) << count << " blocks";
   }
 }
@@ -105,7 +95,7 @@ TEST_P(BitsliceTest, TakesUnalignedBuffersAndWorksInPlace) {
   bitslice::ScheduleKey(key.data(), schedule);
   for (std::size_t count : {std::size_t{65}, bitslice::BlocksPerPass(path()) * 2 + 3}) {
     const Bytes data = RandomBytes(random, 8 * count);
-    const Bytes expected = PluginEngine(key, data, 0);
+    const Bytes expected = PluginEngine(key, data, true);
     Bytes buffer(8 * count + 1);
     std::copy(data.begin(), data.end(), buffer.begin() + 1);
     bitslice::EncryptBlocks(schedule, buffer.data() + 1, buffer.data() + 1, count, path());
@@ -123,7 +113,7 @@ TEST_P(BitsliceTest, WritesOnlyTheGivenBlocks) {
   bitslice::ScheduleKey(key.data(), schedule);
   Bytes out(8 * 4, 0xA5);
   bitslice::EncryptBlocks(schedule, data.data(), out.data(), 3, path());
-  EXPECT_EQ(Bytes(out.begin(), out.begin() + 24), PluginEngine(key, data, 0));
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 24), PluginEngine(key, data, true));
   EXPECT_EQ(Bytes(out.begin() + 24, out.end()), Bytes(8, 0xA5));
   bitslice::EncryptBlocks(schedule, data.data(), out.data(), 0, path());
   EXPECT_EQ(Bytes(out.begin() + 24, out.end()), Bytes(8, 0xA5));

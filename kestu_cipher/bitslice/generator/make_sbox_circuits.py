@@ -26,29 +26,20 @@ the output depends on the tables alone.
 The result is checked on all 64 inputs before it is written.
 """
 
-import argparse
 import itertools
 import multiprocessing
 import os
-import re
 import sys
+
+sys.dont_write_bytecode = True  # nothing written into the tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+import des_table_file  # noqa: E402
 
 FULL = (1 << 64) - 1
 # Truth table of input a(i+1): the box input is the 6-bit number a1 a2 ... a6
 # with a1 its top bit, as FIPS 46 numbers the bits of one box's input.
 VAR = [sum(1 << v for v in range(64) if (v >> (5 - i)) & 1) for i in range(6)]
 SHIFT = [1 << (5 - i) for i in range(6)]
-
-
-def read_table(text, name, count):
-    match = re.search(r"\b%s\[%d\]\s*=\s*\{(.*?)\};" % (name, count), text, re.S)
-    if not match:
-        sys.exit("no table %s[%d]" % (name, count))
-    body = re.sub(r"//[^\n]*", "", match.group(1))
-    values = [int(v) for v in re.findall(r"-?\d+", body)]
-    if len(values) != count:
-        sys.exit("table %s has %d values, not %d" % (name, len(values), count))
-    return values
 
 
 def output_tables(box):
@@ -393,19 +384,12 @@ def header(circuits, expansion, pbox, ip, ip_inverse):
     return "\n".join(out) + "\n"
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    parser.add_argument("--tables", default=os.path.join(here, "..", "..", "..", "cipher", "des_tables.cpp"))
-    parser.add_argument("--output", help="the header to write (default: standard output)")
-    args = parser.parse_args()
-
-    text = open(args.tables, encoding="utf-8").read()
-    sboxes = read_table(text, "kSBoxes", 512)
-    expansion = read_table(text, "kExpansion", 48)
-    pbox = read_table(text, "kPBox", 32)
-    ip = read_table(text, "kIp", 64)
-    ip_inverse = read_table(text, "kIpInverse", 64)
+def make_header(table):
+    sboxes = table("kSBoxes", 512)
+    expansion = table("kExpansion", 48)
+    pbox = table("kPBox", 32)
+    ip = table("kIp", 64)
+    ip_inverse = table("kIpInverse", 64)
     boxes = [sboxes[b * 64:(b + 1) * 64] for b in range(8)]
 
     with multiprocessing.Pool(min(8, os.cpu_count() or 1)) as pool:
@@ -413,14 +397,8 @@ def main():
     for b, circuit in enumerate(circuits):
         if evaluate(*circuit) != output_tables(boxes[b]):
             sys.exit("S%d: the circuit does not match its table" % (b + 1))
-
-    text = header(circuits, expansion, pbox, ip, ip_inverse)
-    if args.output:
-        with open(args.output, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-    else:
-        sys.stdout.write(text)
+    return header(circuits, expansion, pbox, ip, ip_inverse)
 
 
 if __name__ == "__main__":
-    main()
+    des_table_file.run(__doc__.split("\n")[0], make_header)
