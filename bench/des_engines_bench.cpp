@@ -20,6 +20,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "cipher/des_engine.h"
@@ -122,10 +123,10 @@ int main(int argc, char** argv) {
     if (!bitslice::PathSupported(path)) continue;
     engines.push_back({bitslice::PathName(path),
                        [&, path](std::uint8_t* b, std::size_t n) {
-                         bitslice::EncryptBlocks(schedules.bitsliced, b, b, n, path);
+                         bitslice::EncryptBlocks(schedules.Bitsliced(), b, b, n, path);
                        },
                        [&, path](std::uint8_t* b, std::size_t n) {
-                         bitslice::DecryptBlocks(schedules.bitsliced, b, b, n, path);
+                         bitslice::DecryptBlocks(schedules.Bitsliced(), b, b, n, path);
                        }});
   }
   engines.push_back(
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
   for (bitslice::Path path : kPaths) {
     if (!bitslice::PathSupported(path)) continue;
     const Run pass = [&](std::uint8_t* b, std::size_t n) {
-      bitslice::EncryptBlocks(schedules.bitsliced, b, b, n, path);
+      bitslice::EncryptBlocks(schedules.Bitsliced(), b, b, n, path);
     };
     const auto passWins = [&](std::size_t blocks) {
       const std::vector<double> ns = Fastest({engines[0].encipher, pass}, blocks, rounds);
@@ -212,8 +213,12 @@ int main(int argc, char** argv) {
                                      lookup_des::ScheduleKey(keys.data() + 8 * k, lookupSchedule);
                                  },
                                  [&](std::uint8_t*, std::size_t) {
-                                   for (std::size_t k = 0; k < 64; ++k)
-                                     kestu_cipher::ScheduleDes(keys.data() + 8 * k, schedules);
+                                   // Both engines': the bitsliced layout is made at its first use.
+                                   for (std::size_t k = 0; k < 64; ++k) {
+                                     auto fresh = std::make_unique<kestu_cipher::DesSchedules>();
+                                     kestu_cipher::ScheduleDes(keys.data() + 8 * k, *fresh);
+                                     fresh->Bitsliced();
+                                   }
                                  }};
 #ifdef KESTU_BENCH_OPENSSL
   schedulers.push_back([&](std::uint8_t*, std::size_t) {
@@ -224,8 +229,9 @@ int main(int argc, char** argv) {
   });
 #endif
   const std::vector<double> perKey = Fastest(schedulers, 1, rounds);
-  std::printf("\nkey schedule, ns per key: lookup %.0f, both engines (ScheduleDes) %.0f", perKey[0] / 64,
-              perKey[1] / 64);
+  std::printf(
+      "\nkey schedule, ns per key: lookup %.0f, both engines (ScheduleDes and the bitsliced layout) %.0f",
+      perKey[0] / 64, perKey[1] / 64);
 #ifdef KESTU_BENCH_OPENSSL
   std::printf(", DES_set_key_unchecked %.0f", perKey[2] / 64);
 #endif

@@ -1,5 +1,7 @@
 #include "kestu_cipher/des_blocks.h"
 
+#include <cstring>
+
 namespace kestu_cipher {
 namespace {
 
@@ -47,16 +49,33 @@ constexpr Direction kDecipher = {bitslice::DecryptBlocks, lookup_des::DecryptBlo
 void Run(const Direction& direction, const DesSchedules& schedules, const std::uint8_t* in, std::uint8_t* out,
          std::size_t blocks) {
   const DesBlocksPlan plan = PlanDesBlocks(blocks);
-  if (plan.bitsliced > 0) direction.bitsliced(schedules.bitsliced, in, out, plan.bitsliced, plan.path);
+  if (plan.bitsliced > 0) direction.bitsliced(schedules.Bitsliced(), in, out, plan.bitsliced, plan.path);
   if (plan.lookup > 0)
-    direction.lookup(schedules.lookup, in + 8 * plan.bitsliced, out + 8 * plan.bitsliced, plan.lookup);
+    direction.lookup(schedules.Lookup(), in + 8 * plan.bitsliced, out + 8 * plan.bitsliced, plan.lookup);
+}
+
+// Key material is overwritten in a way the compiler may not leave out.
+void Wipe(void* memory, std::size_t size) {
+  volatile unsigned char* bytes = static_cast<volatile unsigned char*>(memory);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = 0;
 }
 
 }  // namespace
 
+DesSchedules::~DesSchedules() {
+  Wipe(key_, sizeof key_);
+  Wipe(&lookup_, sizeof lookup_);
+  Wipe(&bitsliced_, sizeof bitsliced_);
+}
+
+const bitslice::KeySchedule& DesSchedules::Bitsliced() const {
+  std::call_once(bitslicedMade_, [this] { bitslice::ScheduleKey(key_, bitsliced_); });
+  return bitsliced_;
+}
+
 void ScheduleDes(const std::uint8_t key[8], DesSchedules& schedules) {
-  lookup_des::ScheduleKey(key, schedules.lookup);
-  bitslice::ScheduleKey(key, schedules.bitsliced);
+  std::memcpy(schedules.key_, key, sizeof schedules.key_);
+  lookup_des::ScheduleKey(key, schedules.lookup_);
 }
 
 // Whole passes, then the rest on the table-driven engine when there are

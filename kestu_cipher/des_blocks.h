@@ -6,20 +6,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "kestu_cipher/bitslice/des_bitslice.h"
 #include "kestu_cipher/lookup_des/des_lookup.h"
 
 namespace kestu_cipher {
 
-// Both engines' round keys of one key (about 12 KiB), made once per key and
-// then only read, so one may serve any number of threads at once.
-struct DesSchedules {
-  lookup_des::KeySchedule lookup;
-  bitslice::KeySchedule bitsliced;
+// Both engines' round keys of one key, made once per key and then only read,
+// so one may serve any number of threads at once. The bitsliced layout
+// (12 KiB to write, most of a key's making) is made the first time a call
+// has blocks enough for a pass: a key that only ever sees short texts never
+// pays for it. Wiped when it goes.
+class DesSchedules {
+ public:
+  DesSchedules() = default;
+  DesSchedules(const DesSchedules&) = delete;
+  DesSchedules& operator=(const DesSchedules&) = delete;
+  ~DesSchedules();
+
+  const lookup_des::KeySchedule& Lookup() const { return lookup_; }
+  const bitslice::KeySchedule& Bitsliced() const;
+
+ private:
+  friend void ScheduleDes(const std::uint8_t key[8], DesSchedules& schedules);
+
+  std::uint8_t key_[8] = {};
+  lookup_des::KeySchedule lookup_{};
+  mutable std::once_flag bitslicedMade_;
+  mutable bitslice::KeySchedule bitsliced_;
 };
 
-// The schedules of the 8-byte DES key.
+// The schedules of the 8-byte DES key (into a DesSchedules not used before).
 void ScheduleDes(const std::uint8_t key[8], DesSchedules& schedules);
 
 // DES-ECB of `blocks` 8-byte blocks from `in` to `out` (the standard's bit

@@ -10,8 +10,6 @@
 
 namespace kestu_cipher::path {
 
-Key::~Key() { SecureZero(&schedules_, sizeof schedules_); }
-
 Failure Key::Load(kestu_cipher_encoding encoding, std::string_view keyText) {
   encoding_ = encoding;
   Failure failure = CheckCallerText(encoding, keyText);

@@ -7,7 +7,7 @@
 
 #include "kestu_cipher/fault.h"
 #include "kestu_cipher/kestu_cipher.h"
-#include "kestu_cipher/path/des_shim.h"
+#include "kestu_cipher/des_blocks.h"
 
 namespace kestu_cipher::path {
 
@@ -16,7 +16,6 @@ class Key {
   Key() = default;
   Key(const Key&) = delete;
   Key& operator=(const Key&) = delete;
-  ~Key();
 
   // Reads the key text in `encoding` as the GBK bytes a script would hold
   // and derives the DES key from them. A failure names the key and where
@@ -28,7 +27,7 @@ class Key {
 
  private:
   kestu_cipher_encoding encoding_ = KESTU_CIPHER_ENCODING_UTF8;
-  DesSchedules schedules_{};
+  DesSchedules schedules_;  // wiped as it goes
 };
 
 }  // namespace kestu_cipher::path

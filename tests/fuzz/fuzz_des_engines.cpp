@@ -7,6 +7,7 @@
 // ignored).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <cstdlib>
 
 #include "cipher/des_engine.h"
@@ -41,25 +42,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine->BuildRoundKeys(key);
   const ByteArray expected = engine->ProcessBlocks(input, 0);
 
-  static kestu_cipher::DesSchedules schedules;  // 12 KiB: not on the stack
+  // 12 KiB: not on the stack; made anew for each key.
+  auto made = std::make_unique<kestu_cipher::DesSchedules>();
+  kestu_cipher::DesSchedules& schedules = *made;
   kestu_cipher::ScheduleDes(key.data(), schedules);
   Check(
       input, expected,
       [&](const std::uint8_t* in, std::uint8_t* out) {
-        lookup_des::EncryptBlocks(schedules.lookup, in, out, blocks);
+        lookup_des::EncryptBlocks(schedules.Lookup(), in, out, blocks);
       },
       [&](const std::uint8_t* in, std::uint8_t* out) {
-        lookup_des::DecryptBlocks(schedules.lookup, in, out, blocks);
+        lookup_des::DecryptBlocks(schedules.Lookup(), in, out, blocks);
       });
   for (bitslice::Path path : {bitslice::Path::kWords64, bitslice::Path::kSse2, bitslice::Path::kAvx2}) {
     if (!bitslice::PathSupported(path)) continue;
     Check(
         input, expected,
         [&](const std::uint8_t* in, std::uint8_t* out) {
-          bitslice::EncryptBlocks(schedules.bitsliced, in, out, blocks, path);
+          bitslice::EncryptBlocks(schedules.Bitsliced(), in, out, blocks, path);
         },
         [&](const std::uint8_t* in, std::uint8_t* out) {
-          bitslice::DecryptBlocks(schedules.bitsliced, in, out, blocks, path);
+          bitslice::DecryptBlocks(schedules.Bitsliced(), in, out, blocks, path);
         });
   }
   Check(
