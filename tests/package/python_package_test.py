@@ -8,6 +8,9 @@
   python_package_test.py source --work DIR
       pip install --no-build-isolation bindings/python with Debian's Python,
       then the tests;
+  python_package_test.py shared --work DIR --library-dir DIR
+      built as a distribution builds it (KESTU_CIPHER_LINK=shared) against
+      the libkestu-cipher.so.2 in DIR, then the tests;
   python_package_test.py sanitized --work DIR
       the package built with AddressSanitizer and UBSan, its tests run with
       the sanitizer's runtime preloaded into the interpreter.
@@ -125,8 +128,13 @@ def run_tests(venv_python, work, **extra_environment):
 
 
 def installed_extension(venv_python):
-    return run(venv_python, "-c", "import kestu_cipher._native as n; print(n.__file__)",
-               env=clean_environment()).strip()
+    """The extension pip installed (found, not imported: it may need the
+    environment of its tests)."""
+    site = run(venv_python, "-c", "import sysconfig; print(sysconfig.get_paths()['platlib'])").strip()
+    found = glob.glob(os.path.join(site, "kestu_cipher", "_native*.so"))
+    if len(found) != 1:
+        raise RuntimeError("%d extensions installed in %s" % (len(found), site))
+    return found[0]
 
 
 def check_wheel(wheel):
@@ -155,6 +163,11 @@ def needed(path):
 def check_sanitized(path):
     """The extension is built with the sanitizers' runtime; [] or the fault."""
     return [] if any(n.startswith("libasan.so") for n in needed(path)) else ["the extension is not sanitized"]
+
+
+def check_shared(path):
+    """The extension links the shared library; [] or the fault."""
+    return [] if "libkestu-cipher.so.2" in needed(path) else ["the extension does not link libkestu-cipher.so.2"]
 
 
 def check_extension(path):
@@ -204,8 +217,9 @@ class Installer:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("mode", choices=("wheel", "source", "sanitized"))
+    parser.add_argument("mode", choices=("wheel", "source", "shared", "sanitized"))
     parser.add_argument("--work", required=True)
+    parser.add_argument("--library-dir", help="where libkestu-cipher.so.2 is, for the shared mode")
     args = parser.parse_args()
     work = os.path.abspath(args.work)
     shutil.rmtree(work, ignore_errors=True)
@@ -218,17 +232,24 @@ def main():
         results.append((not faults, "%s: %s" % (os.path.basename(wheel), "; ".join(faults) or "checked")))
         for python, version in interpreters():
             results.append(test_with(python, version, work, Installer(wheel, check_extension)))
-    elif args.mode == "source":
-        version = tuple(int(v) for v in run(DEBIAN_PYTHON, "-c", "import sys; print(*sys.version_info[:3])").split())
-        results.append(test_with(DEBIAN_PYTHON, version, work, Installer(PACKAGE, check_extension, ["--no-build-isolation"])))
     else:
-        flags = "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-        build_env = clean_environment(CFLAGS=flags, LDFLAGS="-fsanitize=address,undefined")
-        runtime = run("gcc", "-print-file-name=libasan.so").strip()
         version = tuple(int(v) for v in run(DEBIAN_PYTHON, "-c", "import sys; print(*sys.version_info[:3])").split())
-        results.append(test_with(DEBIAN_PYTHON, version, work,
-                                 Installer(PACKAGE, check_sanitized, ["--no-build-isolation"], build_env),
-                                 LD_PRELOAD=runtime, ASAN_OPTIONS="detect_leaks=0"))
+        from_source = ["--no-build-isolation"]
+        if args.mode == "source":
+            results.append(test_with(DEBIAN_PYTHON, version, work, Installer(PACKAGE, check_extension, from_source)))
+        elif args.mode == "shared":
+            library_dir = os.path.abspath(args.library_dir)
+            build_env = clean_environment(KESTU_CIPHER_LINK="shared", LDFLAGS="-L" + library_dir)
+            results.append(test_with(DEBIAN_PYTHON, version, work,
+                                     Installer(PACKAGE, check_shared, from_source, build_env),
+                                     LD_LIBRARY_PATH=library_dir))
+        else:
+            flags = "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+            build_env = clean_environment(CFLAGS=flags, LDFLAGS="-fsanitize=address,undefined")
+            runtime = run("gcc", "-print-file-name=libasan.so").strip()
+            results.append(test_with(DEBIAN_PYTHON, version, work,
+                                     Installer(PACKAGE, check_sanitized, from_source, build_env),
+                                     LD_PRELOAD=runtime, ASAN_OPTIONS="detect_leaks=0"))
     for ok, report in results:
         print(report)
     return 0 if all(ok for ok, _ in results) and results else 1
