@@ -26,20 +26,20 @@ static double seconds(void) {
 }
 
 static kestu_cipher_status one_shot_decrypt(size_t* length) {
-  return kestu_cipher_decrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, cipher, cipher_length, key_text,
-                              strlen(key_text), out, CAPACITY, length);
+  return kestu_cipher_decrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, cipher, cipher_length,
+                              key_text, strlen(key_text), out, CAPACITY, length);
 }
 static kestu_cipher_status one_shot_encrypt(size_t* length) {
-  return kestu_cipher_encrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, plain, strlen(plain), key_text,
-                              strlen(key_text), out, CAPACITY, length);
+  return kestu_cipher_encrypt(KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_ENCODING_UTF8, plain, strlen(plain),
+                              key_text, strlen(key_text), out, CAPACITY, length);
 }
 static kestu_cipher_status key_decrypt(size_t* length) {
-  return kestu_cipher_key_decrypt(key, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FLAG_NONE, cipher, cipher_length, out,
-                                  CAPACITY, length, NULL);
+  return kestu_cipher_key_decrypt(key, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FLAG_NONE, cipher,
+                                  cipher_length, out, CAPACITY, length, NULL);
 }
 static kestu_cipher_status key_encrypt(size_t* length) {
-  return kestu_cipher_key_encrypt(key, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FLAG_NONE, plain, strlen(plain), out,
-                                  CAPACITY, length, NULL);
+  return kestu_cipher_key_encrypt(key, KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FLAG_NONE, plain,
+                                  strlen(plain), out, CAPACITY, length, NULL);
 }
 
 static void measure(const char* name, kestu_cipher_status (*call)(size_t*), long calls) {
@@ -67,7 +67,8 @@ int main(int argc, char** argv) {
   key_text = argv[1];
   plain = argv[2];
   long calls = atol(argv[3]);
-  if (kestu_cipher_key_new(KESTU_CIPHER_ENCODING_UTF8, key_text, strlen(key_text), &key, NULL) != KESTU_CIPHER_OK ||
+  if (kestu_cipher_key_new(KESTU_CIPHER_ENCODING_UTF8, key_text, strlen(key_text), &key, NULL) !=
+          KESTU_CIPHER_OK ||
       key_encrypt(&cipher_length) != KESTU_CIPHER_OK) {
     fprintf(stderr, "kestu_cipher_call_bench: the key or the text is refused\n");
     return 1;

@@ -4,10 +4,9 @@
  * lock released) only marks it closed, and the last call out frees it. */
 #include "native.h"
 
-PyObject* key_type;
-
 typedef struct {
-  PyObject_HEAD kestu_cipher_key* handle; /* NULL once freed */
+  PyObject ob_base;         /* what PyObject_HEAD declares */
+  kestu_cipher_key* handle; /* NULL once freed */
   kestu_cipher_encoding encoding;
   int closed;
   /* Calls using handle now. It and `closed` change only while the
@@ -187,26 +186,26 @@ static PyObject* key_repr(key_object* self) {
 
 static PyMethodDef key_methods[] = {
     KEY_METHOD("encrypt", key_encrypt, METH_VARARGS | METH_KEYWORDS,
-               "encrypt(text, *, form='command', escape=True)\n--\n\n"
+               "encrypt($self, text, *, form='command', escape=True)\n--\n\n"
                "The cipher text of text. escape=False gives plain Base64 in the command form:\n"
                "what a script's Decryption(a,b) reads."),
     KEY_METHOD("decrypt", key_decrypt, METH_VARARGS | METH_KEYWORDS,
-               "decrypt(cipher_text, *, form='command', lenient=False, trim=False)\n--\n\n"
+               "decrypt($self, cipher_text, *, form='command', lenient=False, trim=False)\n--\n\n"
                "The plain text of cipher_text, exactly as it was enciphered. Strict unless\n"
                "lenient=True: a text this library's encryption never gives under this key\n"
                "raises KestuCipherError (Status.UNDECODABLE); lenient gives what the plugin\n"
                "delivers for it. trim=True (command form) drops the spaces at both ends, as\n"
                "a script's Decryption(a,b) does."),
     KEY_METHOD("encrypt_batch", key_encrypt_batch, METH_VARARGS | METH_KEYWORDS,
-               "encrypt_batch(texts, *, form='command', escape=True)\n--\n\n"
+               "encrypt_batch($self, texts, *, form='command', escape=True)\n--\n\n"
                "encrypt() of every text of an iterable, as a list; the first failing text\n"
                "raises KestuCipherError with its index."),
     KEY_METHOD("decrypt_batch", key_decrypt_batch, METH_VARARGS | METH_KEYWORDS,
-               "decrypt_batch(cipher_texts, *, form='command', lenient=False, trim=False)\n--\n\n"
+               "decrypt_batch($self, cipher_texts, *, form='command', lenient=False, trim=False)\n--\n\n"
                "decrypt() of every cipher text of an iterable, as a list; the first failing\n"
                "text raises KestuCipherError with its index."),
     KEY_METHOD("close", key_close, METH_NOARGS,
-               "close()\n--\n\nReleases the key once the calls still running with it end; later calls\n"
+               "close($self)\n--\n\nReleases the key once the calls still running with it end; later calls\n"
                "raise ValueError."),
     KEY_METHOD("__enter__", key_enter_block, METH_NOARGS, NULL),
     KEY_METHOD("__exit__", key_exit_block, METH_VARARGS, NULL),
@@ -233,11 +232,11 @@ static PyType_Slot key_slots[] = {
 static PyType_Spec key_spec = {"kestu_cipher.Key", sizeof(key_object), 0, Py_TPFLAGS_DEFAULT, key_slots};
 
 int key_type_init(PyObject* module) {
-  key_type = PyType_FromSpec(&key_spec);
-  if (!key_type) return -1;
-  Py_INCREF(key_type);
-  if (PyModule_AddObject(module, "Key", key_type) < 0) {
-    Py_DECREF(key_type);
+  PyObject* type = PyType_FromSpec(&key_spec);
+  if (!type) return -1;
+  /* The module takes the reference when it succeeds. */
+  if (PyModule_AddObject(module, "Key", type) < 0) {
+    Py_DECREF(type);
     return -1;
   }
   return 0;

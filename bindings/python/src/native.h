@@ -92,7 +92,7 @@ PyObject* run_key_call(const kestu_cipher_key* key, key_call call, bound_call bo
 
 /* --- key.c: the Key type. --- */
 
-extern PyObject* key_type;
+/* Adds the type Key to the module. */
 int key_type_init(PyObject* module);
 
 /* --- batch.c: the batch methods of Key. --- */
