@@ -11,6 +11,7 @@ import hashlib
 import importlib.util
 import platform
 import subprocess
+import threading
 import time
 
 import kestu_cipher
@@ -18,6 +19,7 @@ import kestu_cipher
 KEY = "服务器共享密钥"
 FRAME = "机器码:BFEBFBFF000906EA;摘要:%s;卡号:ABCD-1234"
 LENGTH = 70
+THREADS = (1, 2, 4)
 
 
 def text_number(n):
@@ -123,6 +125,30 @@ def main():
             name, package_s * 1e3, recipe_s * 1e3, speed_up, "met" if speed_up >= 5 else "not met",
             package_s / args.batch * 1e9))
 
+    # The library works without the interpreter lock: threads sharing one Key
+    # run at once, as far as what each call does with the lock held allows.
+    print("Threads sharing the Key, texts a second (the best of 3 runs):")
+    print("  %-36s %s" % ("", "".join("%12s" % ("%d thread%s" % (n, "s" if n > 1 else "")) for n in THREADS)))
+    one_by_one = [cipher_text] * args.calls
+    cases = [("key.decrypt, %d calls a thread" % args.calls, lambda share: [key.decrypt(c) for c in share],
+              lambda threads: [one_by_one] * threads),
+             ("decrypt_batch, %d texts split" % args.batch, key.decrypt_batch,
+              lambda threads: [cipher_texts[i::threads] for i in range(threads)])]
+    for name, work, shares_of in cases:
+        rates = []
+        for threads in THREADS:
+            shares = shares_of(threads)
+            rates.append(sum(map(len, shares)) / once(lambda _: on_threads(work, shares), None))
+        print("  %-36s %s" % (name, "".join("%12.0f" % rate for rate in rates)))
+
+
+def on_threads(work, shares):
+    """work(share) for every share, each on a thread of its own, at once."""
+    threads = [threading.Thread(target=work, args=(share,)) for share in shares]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
 
 if __name__ == "__main__":
     main()
