@@ -1,7 +1,8 @@
 """The Python package beside examples/python/kestu_recipe.py (pycryptodome),
 in one run: per call on a 70-character command-form text (decrypt and
-encrypt, the one-shot functions and a Key), and a batch of 100,000 texts
-beside a loop over the recipe. With --library-bench (the program
+encrypt, the one-shot functions and a Key), a batch of 100,000 texts beside
+a loop over the recipe, and the rate of threads sharing one Key. With
+--library-bench (the program
 kestu_cipher_call_bench) the library's own time per call from C is shown
 too: what the package adds is the difference. Prints a table; run by
 bench/python_bench.sh with an interpreter that has the package installed.

@@ -50,7 +50,7 @@ def run(*command, env=None, cwd=None):
 def clean_environment(**extra):
     """The environment without what could point the package elsewhere."""
     env = {k: v for k, v in os.environ.items()
-           if k not in ("PYTHONPATH", "PYTHONHOME", "LD_LIBRARY_PATH", "LD_PRELOAD", "KESTU_CIPHER_LIBRARY")}
+           if k not in ("PYTHONPATH", "PYTHONHOME", "LD_LIBRARY_PATH", "LD_PRELOAD")}
     env.update(PYTHONDONTWRITEBYTECODE="1", KESTU_CIPHER_VECTORS=os.path.join(TREE, "tests", "data", "vectors.tsv"))
     env.update(extra)
     return env
