@@ -64,9 +64,11 @@ static int run_chunk(batch_memory* memory, const kestu_cipher_key* key, batch_ca
   size_t length = 0;
   for (int attempt = 0; attempt < 2 && status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL; ++attempt) {
     if (scratch_reserve(&memory->out, needed, 0) < 0) return -1;
-    Py_BEGIN_ALLOW_THREADS status = call(key, options->form, options->flags, memory->spans, count,
-                                         memory->out.data, memory->out.capacity, &length, memory->outcomes);
-    Py_END_ALLOW_THREADS needed = length;
+    PyThreadState* unlocked = PyEval_SaveThread();
+    status = call(key, options->form, options->flags, memory->spans, count, memory->out.data,
+                  memory->out.capacity, &length, memory->outcomes);
+    PyEval_RestoreThread(unlocked);
+    needed = length;
   }
   if (status != KESTU_CIPHER_OK) {
     raise_library_error(status, NULL, encoding, NULL, 0, NULL, 0, -1);

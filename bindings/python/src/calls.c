@@ -15,9 +15,11 @@ PyObject* run_key_call(const kestu_cipher_key* key, key_call call, bound_call bo
   kestu_cipher_detail detail = {KESTU_CIPHER_INPUT_NONE, 0};
   for (int attempt = 0; attempt < 2 && status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL; ++attempt) {
     if (scratch_reserve(&out, needed, 0) < 0) return NULL;
-    Py_BEGIN_ALLOW_THREADS status = call(key, options->form, options->flags, text->data, text->length,
-                                         out.data, out.capacity, &length, &detail);
-    Py_END_ALLOW_THREADS needed = length;
+    PyThreadState* unlocked = PyEval_SaveThread();
+    status = call(key, options->form, options->flags, text->data, text->length, out.data, out.capacity,
+                  &length, &detail);
+    PyEval_RestoreThread(unlocked);
+    needed = length;
   }
   PyObject* result = status == KESTU_CIPHER_OK ? result_object(out.data, length, encoding)
                                                : raise_library_error(status, &detail, encoding, text->data,

@@ -49,8 +49,10 @@ static PyObject* key_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   kestu_cipher_key* handle = NULL;
   kestu_cipher_detail detail;
   kestu_cipher_status status;
-  Py_BEGIN_ALLOW_THREADS status = kestu_cipher_key_new(encoding, text.data, text.length, &handle, &detail);
-  Py_END_ALLOW_THREADS if (status != KESTU_CIPHER_OK) {
+  PyThreadState* unlocked = PyEval_SaveThread();
+  status = kestu_cipher_key_new(encoding, text.data, text.length, &handle, &detail);
+  PyEval_RestoreThread(unlocked);
+  if (status != KESTU_CIPHER_OK) {
     raise_library_error(status, &detail, encoding, NULL, 0, text.data, text.length, -1);
     library_text_release(&text);
     return NULL;

@@ -11,10 +11,11 @@ static PyObject* run_with_new_key(key_call call, bound_call bound, const call_op
   kestu_cipher_key* key = NULL;
   kestu_cipher_detail detail;
   kestu_cipher_status status;
-  Py_BEGIN_ALLOW_THREADS status =
-      kestu_cipher_key_new(encoding, key_text->data, key_text->length, &key, &detail);
-  Py_END_ALLOW_THREADS if (status != KESTU_CIPHER_OK) return raise_library_error(
-      status, &detail, encoding, NULL, 0, key_text->data, key_text->length, -1);
+  PyThreadState* unlocked = PyEval_SaveThread();
+  status = kestu_cipher_key_new(encoding, key_text->data, key_text->length, &key, &detail);
+  PyEval_RestoreThread(unlocked);
+  if (status != KESTU_CIPHER_OK)
+    return raise_library_error(status, &detail, encoding, NULL, 0, key_text->data, key_text->length, -1);
   PyObject* result = run_key_call(key, call, bound, options, encoding, text);
   kestu_cipher_key_free(key);
   return result;
@@ -42,9 +43,11 @@ static PyObject* run_one(one_shot_call one_shot, key_call call, bound_call bound
     if (scratch_reserve(&out, bound(options->form, encoding, text.length), 0) == 0) {
       size_t length = 0;
       kestu_cipher_status status;
-      Py_BEGIN_ALLOW_THREADS status = one_shot(options->form, encoding, text.data, text.length, key.data,
-                                               key.length, out.data, out.capacity, &length);
-      Py_END_ALLOW_THREADS if (status == KESTU_CIPHER_OK) result = result_object(out.data, length, encoding);
+      PyThreadState* unlocked = PyEval_SaveThread();
+      status = one_shot(options->form, encoding, text.data, text.length, key.data, key.length, out.data,
+                        out.capacity, &length);
+      PyEval_RestoreThread(unlocked);
+      if (status == KESTU_CIPHER_OK) result = result_object(out.data, length, encoding);
     }
     scratch_release(&out);
     if (result || PyErr_Occurred()) goto done;
