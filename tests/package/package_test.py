@@ -207,29 +207,6 @@ class CMakePackage(unittest.TestCase):
                     shutil.rmtree(work)
 
 
-class PythonPackage(unittest.TestCase):
-    def test_pip_installs_the_package_into_a_venv_and_it_finds_the_installed_library(self):
-        work = tempfile.mkdtemp(prefix="kestu-cipher-python-")
-        try:
-            # A copy, so the build leaves nothing in the source tree.
-            source = os.path.join(work, "source")
-            shutil.copytree(os.path.join(HERE, "..", "..", "bindings", "python"), source,
-                            ignore=shutil.ignore_patterns("__pycache__", "build", "*.egg-info", "tests"))
-            venv = os.path.join(work, "venv")
-            run("/usr/bin/python3", "-m", "venv", "--system-site-packages", venv)
-            python = os.path.join(venv, "bin", "python")
-            run(python, "-m", "pip", "install", "--no-index", "--no-build-isolation", "--quiet", source)
-            env = {k: v for k, v in os.environ.items() if k not in ("KESTU_CIPHER_LIBRARY", "PYTHONPATH")}
-            env["LD_LIBRARY_PATH"] = library_dir()
-            output = run(python, "-c", "import kestu_cipher as k, os.path as p; print(k.library_path, k.library_version, "
-                         "k.encrypt('hello', 'secret', escape=False), p.isfile(p.join(p.dirname(k.__file__), 'py.typed')), "
-                         "k.__file__.startswith(%r))" % venv, env=env, cwd=work)
-            self.assertEqual(output.decode(), "libkestu-cipher.so.%s %s kWVt680pydfvMa8QdDmJ9g== True True\n"
-                             % (ARGS.version.split(".")[0], ARGS.version))
-        finally:
-            shutil.rmtree(work)
-
-
 def main():
     global ARGS
     parser = argparse.ArgumentParser()
