@@ -24,10 +24,10 @@ TRIMMING = [
     ("  x  ", "x"),
     ("\u3000全角\u3000", "全角"),
     (" \u3000 mixed 空格 \u3000 ", "mixed 空格"),
-    pytest.param("a€", "a€", marks=waits_for_library),
-    pytest.param(" €", "€", marks=waits_for_library),
-    pytest.param("€€€", "€€€", marks=waits_for_library),
-    pytest.param("€ ", "€", marks=waits_for_library),
+    pytest.param("a€", "a€"),
+    pytest.param(" €", "€"),
+    pytest.param("€€€", "€€€"),
+    pytest.param("€ ", "€"),
     ("", ""),
 ]
 
@@ -77,17 +77,10 @@ NEVER_ENCRYPTED = [
 ]
 
 
-# The rows each kind of caller still gets a text for.
-WAITING = {"command: a zero byte": KINDS, "command: no byte-order mark": KINDS, "command: UTF-8 outside GBK": KINDS,
-           "raw: a zero byte": KINDS, "raw: half a GBK character": [bytes]}
-
-
 def never_encrypted_cases():
     for name, cipher_text, form in NEVER_ENCRYPTED:
-        waiting = [kind for prefix, kinds in WAITING.items() if name.startswith(prefix) for kind in kinds]
         for kind in KINDS:
-            yield pytest.param(kind, cipher_text, form, id="%s-%s" % (name, kind.__name__),
-                               marks=[waits_for_library] if kind in waiting else [])
+            yield pytest.param(kind, cipher_text, form, id="%s-%s" % (name, kind.__name__))
 
 
 @pytest.mark.parametrize("kind, cipher_text, form", never_encrypted_cases())
@@ -109,7 +102,6 @@ SENT = "A7VyD+ECQEa8Xh6JfQkrvA=="
 ONCE_ACCEPTED = ["1dab4aafeefc", "d537384bcf65", "b4ad5fdafe38", "7a8bb6fef604"]
 
 
-@waits_for_library
 def test_wrong_keys_are_refused_in_the_command_form():
     assert kestu_cipher.decrypt(SENT, "正确的钥匙") == "订单 1024"
     rng = random.Random(2024)
