@@ -35,11 +35,12 @@ def unescaped(command):
     return command.replace("%2B", "+").replace("%2F", "/").replace("%3D", "=")
 
 
-def shared_vectors():
-    """The rows of tests/data/vectors.tsv (or $KESTU_CIPHER_VECTORS); [] when
-    the tests run outside the tree and no file is named."""
-    path = os.environ.get("KESTU_CIPHER_VECTORS", os.path.join(TREE, "tests", "data", "vectors.tsv"))
-    if "KESTU_CIPHER_VECTORS" not in os.environ and not os.path.exists(path):
+def shared_vectors(name="vectors.tsv"):
+    """The rows of tests/data/NAME (beside $KESTU_CIPHER_VECTORS when that names
+    the vector file); [] when the tests run outside the tree and no file is named."""
+    named = os.environ.get("KESTU_CIPHER_VECTORS")
+    path = os.path.join(os.path.dirname(named), name) if named else os.path.join(TREE, "tests", "data", name)
+    if not named and not os.path.exists(path):
         return []
     sys.path.insert(0, os.path.join(TREE, "tests", "support"))
     from vector_file import read_vectors

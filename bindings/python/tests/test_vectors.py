@@ -1,5 +1,7 @@
 """The tree's shared vectors, made by the plugin itself: both forms, both
-directions, as str and as GBK bytes, one text at a time and in batches."""
+directions, as str and as GBK bytes, one text at a time and in batches; and
+the plugin's own readings of cipher texts no Encryption made (wrong keys,
+damaged texts), which lenient and trimmed decryption gives byte for byte."""
 import pytest
 
 import kestu_cipher
@@ -8,6 +10,7 @@ from shared_data import cp936_text, shared_vectors, unescaped
 
 ROWS = shared_vectors()
 needs_vectors = pytest.mark.skipif(not ROWS, reason="the shared vector file is in the source tree only")
+DECRYPTION_ROWS = shared_vectors("decryption-vectors.tsv")
 
 
 def as_kind(row, kind):
@@ -54,3 +57,11 @@ def test_every_vector_in_batches_a_key_at_a_time(kind):
             assert key.decrypt_batch(commands) == list(texts)
             assert key.decrypt_batch(plains, trim=True) == list(trimmed)
             assert key.decrypt_batch(raws, form="raw") == list(texts)
+
+
+@pytest.mark.skipif(not DECRYPTION_ROWS, reason="the decryption vector file is in the source tree only")
+def test_lenient_readings_are_what_the_plugin_gives():
+    for row in DECRYPTION_ROWS:
+        cipher_text, key = row["cipher_gbk"], row["key_gbk"]
+        assert kestu_cipher.decrypt(cipher_text, key, lenient=True, trim=True) == row["decryption_gbk"], row["name"]
+        assert kestu_cipher.decrypt(cipher_text, key, form="raw", lenient=True) == row["raw_gbk"], row["name"]
