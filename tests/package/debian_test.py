@@ -159,11 +159,16 @@ class Tool(unittest.TestCase):
 class Python(unittest.TestCase):
     def test_the_package_imports_and_uses_the_installed_library(self):
         output = system("/usr/bin/python3", "-c",
-                        "import kestu_cipher as k; print(k.__file__, k.library_path, k.library_version, "
+                        "import kestu_cipher as k; print(k.__file__, k.library_version, "
                         "k.encrypt('hello', 'secret', escape=False))", cwd=tempfile.gettempdir())
         self.assertEqual(output.decode().split(),
-                         ["/usr/lib/python3/dist-packages/kestu_cipher/__init__.py", "libkestu-cipher.so.2",
-                          VERSION, "kWVt680pydfvMa8QdDmJ9g=="])
+                         ["/usr/lib/python3/dist-packages/kestu_cipher/__init__.py", VERSION,
+                          "kWVt680pydfvMa8QdDmJ9g=="])
+        # Its extension holds no copy of the library: it links the installed one.
+        extensions = [f for f in package_files("python3-kestu-cipher") if f.endswith(".so")]
+        self.assertEqual(len(extensions), 1, extensions)
+        linked = system("ldd", extensions[0]).decode()
+        self.assertRegex(linked, r"libkestu-cipher\.so\.2 => (/usr)?/lib/[^ ]*libkestu-cipher\.so\.2")
 
 
 def main():
