@@ -1,7 +1,10 @@
-// The conversions: ASCII runs a block at a time, three-byte UTF-8 and GBK
-// pairs straight from the lookups in tight loops, everything else one
-// character at a time by the general rules. Each check is its conversion
-// with the writing compiled out.
+// The conversions: ASCII runs a block at a time; three-byte UTF-8 with a
+// two-byte GBK form, and GBK pairs with a three-byte UTF-8 form, straight
+// from the lookups in tight loops whose output advances by a fixed step;
+// everything else one character at a time by the general rules. Each check
+// is its conversion with the writing compiled out; the UTF-8 check also
+// takes whole blocks of ASCII and common Chinese characters at once where
+// the processor has SSE2 (that kernel beside its scalar reference here).
 #include "kestu_cipher/text/cp936.h"
 
 #include <cstring>
@@ -10,6 +13,10 @@
 #include "kestu_cipher/fast_text/utf8.h"
 #include "kestu_cipher/text/cp936_lookup.h"
 #include "kestu_cipher/text/utf8_replacing.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestu_cipher::cp936 {
 
@@ -53,63 +60,129 @@ Result Failure(Fault fault, const Byte* at, const Byte* begin) {
   return {fault, static_cast<std::size_t>(at - begin), 0};
 }
 
-// An unmappable character at `at` unless an ill-formed one follows it.
-template <class FirstIllFormed>
-Result Unmappable(const Byte* at, const Byte* rest, const Byte* end, const Byte* begin,
-                  FirstIllFormed firstIllFormed) {
-  const Byte* invalid = firstIllFormed(rest, end);
-  return invalid ? Failure(Fault::kInvalid, invalid, begin) : Failure(Fault::kUnmappable, at, begin);
-}
+// A text scanned from `begin` to `end`, at `in`, its output (if any) at `out`.
+struct Scan {
+  const Lookup& lookup;
+  const Byte* begin;
+  const Byte* end;
+  const Byte* in;
+  char* out;
 
-const Byte* FirstIllFormedUtf8(const Byte* in, const Byte* end) {
-  while (in < end) {
-    char32_t codePoint;
-    const std::size_t length = fast_text::DecodeUtf8(in, static_cast<std::size_t>(end - in), codePoint);
-    if (length == 0) return in;
-    in += length;
+  Scan(std::string_view text, char* output)
+      : lookup(Lookup::Get()),
+        begin(reinterpret_cast<const Byte*>(text.data())),
+        end(begin + text.size()),
+        in(begin),
+        out(output) {}
+
+  Result Done(const char* output) const { return {Fault::kNone, 0, static_cast<std::size_t>(out - output)}; }
+
+  // The fault for an unmappable character at `at` (of `length` bytes):
+  // invalid instead where an ill-formed character follows it.
+  template <class CharacterLength>
+  Result Unmappable(const Byte* at, std::size_t length, CharacterLength characterLength) const {
+    for (const Byte* next = at + length; next < end; next += length)
+      if ((length = characterLength(next)) == 0) return Failure(Fault::kInvalid, next, begin);
+    return Failure(Fault::kUnmappable, at, begin);
   }
-  return nullptr;
-}
+};
 
+// Takes the UTF-8 characters that start before `stop`, writing their GBK
+// forms when kWrite; false at a fault, given in `fault`.
 template <bool kWrite>
-Result ScanUtf8(std::string_view utf8, char* gbk) {
-  const Lookup& lookup = Lookup::Get();
-  const auto* const begin = reinterpret_cast<const Byte*>(utf8.data());
-  const auto* const end = begin + utf8.size();
-  const Byte* in = begin;
-  char* out = gbk;
-  // Whether a unit of two or three input bytes has an exact form (written
-  // when kWrite: two bytes fit, whatever the form's length).
-  auto take = [&](char16_t unit) {
-    if constexpr (kWrite) {
-      const GbkBytes form = lookup.ExactForm(unit);
-      if (form.bytes[0] == 0) return false;
-      std::memcpy(out, form.bytes, 2);
-      out += form.Length();
-      return true;
-    } else {
-      return lookup.IsExact(unit);
-    }
-  };
-  while (in < end) {
+bool TakeUtf8(Scan& scan, const Byte* stop, Result& fault) {
+  // Locals, not the scan's fields, which every byte written might alias.
+  const Lookup& lookup = scan.lookup;
+  const Byte* in = scan.in;
+  char* out = scan.out;
+  while (in < stop) {
     if (*in < 0x80) {
-      TakeAscii<kWrite>(in, end, out);
+      TakeAscii<kWrite>(in, scan.end, out);
       continue;
     }
     char16_t unit;
-    while (ThreeByteShape(in, end, unit) && unit >= 0x800 && take(unit)) in += 3;
-    if (in == end || *in < 0x80) continue;
+    while (in < stop && ThreeByteShape(in, scan.end, unit) && unit >= 0x800) {
+      if constexpr (kWrite) {
+        const GbkBytes form = lookup.ExactForm(unit);
+        if (!IsLead(form.bytes[0])) break;
+        std::memcpy(out, form.bytes, 2);
+        out += 2;
+      } else if (!lookup.IsExact(unit)) {
+        break;
+      }
+      in += 3;
+    }
+    if (in >= stop || *in < 0x80) continue;
     char32_t codePoint;
-    const std::size_t length = fast_text::DecodeUtf8(in, static_cast<std::size_t>(end - in), codePoint);
-    if (length == 0) return Failure(Fault::kInvalid, in, begin);
+    const std::size_t length = fast_text::DecodeUtf8(in, static_cast<std::size_t>(scan.end - in), codePoint);
+    if (length == 0) {
+      fault = Failure(Fault::kInvalid, in, scan.begin);
+      return false;
+    }
     // Beyond the BMP: two surrogates, which have no form.
-    if (codePoint > 0xFFFF || !take(static_cast<char16_t>(codePoint)))
-      return Unmappable(in, in + length, end, begin, FirstIllFormedUtf8);
+    if (codePoint > 0xFFFF || !lookup.IsExact(static_cast<char16_t>(codePoint))) {
+      fault = scan.Unmappable(in, length, [&scan](const Byte* at) {
+        char32_t ignored;
+        return fast_text::DecodeUtf8(at, static_cast<std::size_t>(scan.end - at), ignored);
+      });
+      return false;
+    }
+    if constexpr (kWrite) {
+      // Two or more bytes of input leave room for two.
+      const GbkBytes form = lookup.ExactForm(static_cast<char16_t>(codePoint));
+      std::memcpy(out, form.bytes, 2);
+      out += form.Length();
+    }
     in += length;
   }
-  if constexpr (kWrite) return {Fault::kNone, 0, static_cast<std::size_t>(out - gbk)};
-  return {};
+  scan.in = in;
+  scan.out = out;
+  return true;
 }
+
+#if defined(__SSE2__)
+// The bytes at the start of the 16 at `in` (18 readable) that are ASCII and
+// whole three-byte characters in `run`: 14 to 16 when all of them are (a
+// character cut by the block's end is left out), else 0.
+inline std::size_t TakeCommonBlock(const Byte* in, Lookup::Run run) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(first));
+  if (high == 0) return bytes::kBlock;
+  auto bytesWhere = [first](int mask, int value) {
+    const __m128i masked = _mm_and_si128(first, _mm_set1_epi8(static_cast<char>(mask)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(masked, _mm_set1_epi8(static_cast<char>(value)))));
+  };
+  const unsigned leads = bytesWhere(0xF0, 0xE0);
+  const unsigned continuations = bytesWhere(0xC0, 0x80);
+  const unsigned cut = leads & 0xC000;
+  const unsigned taken = cut == 0 ? 16 : bytes::TrailingZeros(cut);
+  const unsigned inside = (1u << taken) - 1;
+  const unsigned whole = leads & inside;
+  const unsigned due = (whole << 1 | whole << 2) & 0xFFFF;
+  if ((high & inside) != (whole | due) || (continuations & inside) != due) return 0;
+  // The unit each byte would start, in 16-bit lanes; out of the run where
+  // a character starts, the block is for the scalar steps.
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+  const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i below = _mm_set1_epi16(static_cast<short>(run.first + 0x8000));
+  const __m128i span = _mm_set1_epi16(static_cast<short>((run.last - run.first) ^ 0x8000));
+  auto outside = [&](__m128i a, __m128i b, __m128i c) {
+    const __m128i unit = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(a, _mm_set1_epi16(0x0F)), 12),
+                                                   _mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x3F)), 6)),
+                                      _mm_and_si128(c, _mm_set1_epi16(0x3F)));
+    // (unit - first) compared as unsigned, by flipping the sign bit.
+    return _mm_cmpgt_epi16(_mm_sub_epi16(unit, below), span);
+  };
+  const __m128i low = outside(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(second, zero),
+                              _mm_unpacklo_epi8(third, zero));
+  const __m128i upper = outside(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero),
+                                _mm_unpackhi_epi8(third, zero));
+  if (static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, upper))) & whole) return 0;
+  return taken;
+}
+#endif
 
 // The length of the well-formed GBK character at `in` (1 or 2), 0 for none.
 std::size_t GbkCharacterLength(const Lookup& lookup, const Byte* in, const Byte* end) {
@@ -121,29 +194,24 @@ std::size_t GbkCharacterLength(const Lookup& lookup, const Byte* in, const Byte*
 
 template <bool kWrite>
 Result ScanGbk(std::string_view gbk, char* utf8) {
-  const Lookup& lookup = Lookup::Get();
-  const auto* const begin = reinterpret_cast<const Byte*>(gbk.data());
-  const auto* const end = begin + gbk.size();
-  const Byte* in = begin;
+  const Scan scan(gbk, utf8);
+  const Lookup& lookup = scan.lookup;
+  const Byte* in = scan.in;
+  const Byte* const end = scan.end;
   char* out = utf8;
-  auto firstIllFormed = [&lookup](const Byte* from, const Byte* to) -> const Byte* {
-    for (std::size_t length; from < to; from += length)
-      if ((length = GbkCharacterLength(lookup, from, to)) == 0) return from;
-    return nullptr;
-  };
   while (in < end) {
     if (*in < 0x80) {
       TakeAscii<kWrite>(in, end, out);
       continue;
     }
-    // Pairs: two bytes of input leave room for a whole four-byte entry.
+    // Two bytes of input leave room for a whole four-byte entry.
     while (end - in >= 2 && IsLead(in[0]) && in[1] - kFirstTrail <= kLastTrail - kFirstTrail) {
       const std::size_t slot = PairSlot(in[0], in[1]);
       if constexpr (kWrite) {
         const Utf8Form& form = lookup.PairUtf8(slot);
-        if (static_cast<std::uint8_t>(form.length - 1) >= 3) break;
+        if (form.length != 3) break;
         std::memcpy(out, &form, sizeof form);
-        out += form.length;
+        out += 3;
       } else if (!lookup.IsExactPair(slot)) {
         break;
       }
@@ -151,9 +219,10 @@ Result ScanGbk(std::string_view gbk, char* utf8) {
     }
     if (in == end || *in < 0x80) continue;
     const std::size_t length = GbkCharacterLength(lookup, in, end);
-    if (length == 0) return Failure(Fault::kInvalid, in, begin);
+    if (length == 0) return Failure(Fault::kInvalid, in, scan.begin);
     const Utf8Form& form = length == 2 ? lookup.PairUtf8(PairSlot(in[0], in[1])) : lookup.HighByteUtf8(*in);
-    if (form.length == kNotExact) return Unmappable(in, in + length, end, begin, firstIllFormed);
+    if (form.length == kNotExact)
+      return scan.Unmappable(in, length, [&](const Byte* at) { return GbkCharacterLength(lookup, at, end); });
     if constexpr (kWrite) {
       std::memcpy(out, form.bytes, sizeof form.bytes);  // three bytes of room per byte of input
       out += form.length;
@@ -172,20 +241,43 @@ inline void Put(char*& out, GbkBytes form) {
 
 }  // namespace
 
-Result Utf8ToGbk(std::string_view utf8, char* gbk) { return ScanUtf8<true>(utf8, gbk); }
+Result Utf8ToGbk(std::string_view utf8, char* gbk) {
+  Scan scan(utf8, gbk);
+  Result fault;
+  if (!TakeUtf8<true>(scan, scan.end, fault)) return fault;
+  return scan.Done(gbk);
+}
 
-Result CheckUtf8ToGbk(std::string_view utf8) { return ScanUtf8<false>(utf8, nullptr); }
+Result CheckUtf8ToGbk(std::string_view utf8) {
+  Scan scan(utf8, nullptr);
+  Result fault;
+#if defined(__SSE2__)
+  // Blocks of ASCII and common Chinese at once; any other block character
+  // by character.
+  const Lookup::Run run = scan.lookup.CommonRun();
+  while (run.first != 0 && scan.end - scan.in >= static_cast<std::ptrdiff_t>(bytes::kBlock + 2)) {
+    const std::size_t taken = TakeCommonBlock(scan.in, run);
+    if (taken != 0) {
+      scan.in += taken;
+    } else if (!TakeUtf8<false>(scan, scan.in + bytes::kBlock, fault)) {
+      return fault;
+    }
+  }
+#endif
+  if (!TakeUtf8<false>(scan, scan.end, fault)) return fault;
+  return {};
+}
 
 Result GbkToUtf8(std::string_view gbk, char* utf8) { return ScanGbk<true>(gbk, utf8); }
 
 Result CheckGbkToUtf8(std::string_view gbk) { return ScanGbk<false>(gbk, nullptr); }
 
-std::size_t LenientUtf8ToGbk(std::string_view bytes, char* gbk) {
+std::size_t LenientUtf8ToGbk(std::string_view input, char* gbk) {
   const Lookup& lookup = Lookup::Get();
-  const auto* in = reinterpret_cast<const Byte*>(bytes.data());
+  const auto* in = reinterpret_cast<const Byte*>(input.data());
   // Taken as a text: up to the first zero byte.
-  const void* zero = bytes.empty() ? nullptr : std::memchr(in, 0, bytes.size());
-  const Byte* const end = zero ? static_cast<const Byte*>(zero) : in + bytes.size();
+  const void* zero = input.empty() ? nullptr : std::memchr(in, 0, input.size());
+  const Byte* const end = zero ? static_cast<const Byte*>(zero) : in + input.size();
   // The stream component reads a leading EF BB BF as the byte-order mark.
   if (end - in >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) in += 3;
   char* out = gbk;
@@ -194,12 +286,13 @@ std::size_t LenientUtf8ToGbk(std::string_view bytes, char* gbk) {
       TakeAscii<true>(in, end, out);
       continue;
     }
-    // Well-formed three-byte characters; three bytes of input leave room for two.
+    // Well-formed three-byte characters with a two-byte form.
     char16_t unit;
     while (ThreeByteShape(in, end, unit) && unit >= 0x800 && !IsSurrogate(unit)) {
       const GbkBytes form = lookup.LenientForm(unit);
+      if (!IsLead(form.bytes[0])) break;
       std::memcpy(out, form.bytes, 2);
-      out += form.Length();
+      out += 2;
       in += 3;
     }
     if (in == end || *in < 0x80) continue;

@@ -54,6 +54,6 @@ Result CheckGbkToUtf8(std::string_view gbk);
 // beyond the BMP) and that read back and written strictly, as the stream
 // component does. Never longer than its input; returns the length written.
 constexpr std::size_t LenientUtf8ToGbkRoom(std::size_t length) { return length; }
-std::size_t LenientUtf8ToGbk(std::string_view bytes, char* gbk);
+std::size_t LenientUtf8ToGbk(std::string_view input, char* gbk);
 
 }  // namespace kestu_cipher::cp936

@@ -1,14 +1,10 @@
 // Builds the lookups from the measured tables: the strict forms are the
 // inverse of the strict decoding with the measured extras; the forms with
-// best fit add the measured best fits; each lookup follows from those by
-// decoding again, as the conversions themselves would.
+// best fit are those with the measured best fits over them; each lookup
+// follows from these by decoding again, as the conversions themselves do.
 #include "kestu_cipher/text/cp936_lookup.h"
 
-#include <algorithm>
-#include <string>
 #include <vector>
-
-#include "kestu_cipher/fast_text/utf8.h"
 
 namespace kestu_cipher::cp936 {
 
@@ -29,14 +25,23 @@ GbkBytes BytesOf(Form form) {
 
 void SetBit(std::uint64_t* bits, std::size_t index) { bits[index >> 6] |= std::uint64_t{1} << (index & 63); }
 
-// The UTF-8 form of a decoded unit: kNotCharacter for none, kNotExact when
-// the unit's strict form is not `form`.
+// The UTF-8 form of a unit that a GBK character decodes to (none is ASCII
+// or a surrogate): kNotCharacter for none, kNotExact when the unit's strict
+// form is not `form`.
 Utf8Form Utf8FormOf(char16_t unit, Form form, const std::vector<Form>& strict) {
-  Utf8Form utf8{};
-  if (unit == 0) return utf8;
-  const std::string bytes = fast_text::EncodeUtf8(unit);
-  std::copy(bytes.begin(), bytes.end(), utf8.bytes);
-  utf8.length = strict[unit] == form ? static_cast<std::uint8_t>(bytes.size()) : kNotExact;
+  if (unit == 0) return {{0, 0, 0}, kNotCharacter};
+  Utf8Form utf8;
+  if (unit < 0x800) {
+    utf8 = {
+        {static_cast<unsigned char>(0xC0 | unit >> 6), static_cast<unsigned char>(0x80 | (unit & 0x3F)), 0},
+        2};
+  } else {
+    utf8 = {
+        {static_cast<unsigned char>(0xE0 | unit >> 12), static_cast<unsigned char>(0x80 | (unit >> 6 & 0x3F)),
+         static_cast<unsigned char>(0x80 | (unit & 0x3F))},
+        3};
+  }
+  if (strict[unit] != form) utf8.length = kNotExact;
   return utf8;
 }
 
@@ -52,20 +57,25 @@ Lookup::Lookup() {
   std::vector<Form> strict(kUnits);
   InvertStrictDecoding(measured, std::span<Form, kUnits>(strict.data(), kUnits));
   for (const UnitForm& extra : measured.strictExtra) strict[extra.unit] = extra.form;
-  std::vector<Form> withBestFit = strict;
-  for (const UnitForm& fit : measured.bestFit) withBestFit[fit.unit] = fit.form;
 
-  for (std::size_t unit = 0; unit < kUnits; ++unit) {
-    const Form form = strict[unit];
-    const bool exact = unit < kFirstHighByte || (form != 0 && DecodeForm(measured, form, true) == unit);
-    if (exact) {
-      SetBit(exactUnits_.data(), unit);
-      exactForms_[unit] =
-          unit < kFirstHighByte ? GbkBytes{{static_cast<unsigned char>(unit), 0}} : BytesOf(form);
-    }
-    const Form written = withBestFit[unit];
-    lenientForms_[unit] = written == 0 ? BytesOf(0) : BytesOf(strict[DecodeForm(measured, written, false)]);
+  // A strict form decodes (with no flags) to a unit whose strict form the
+  // chain writes; over these, the best fits.
+  auto writtenAfter = [&](Form form) {
+    return form == 0 ? BytesOf(0) : BytesOf(strict[DecodeForm(measured, form, false)]);
+  };
+  for (std::size_t unit = 0; unit < kFirstHighByte; ++unit) {
+    SetBit(exactUnits_.data(), unit);
+    exactForms_[unit] = lenientForms_[unit] = {{static_cast<unsigned char>(unit), 0}};
   }
+  for (std::size_t unit = kFirstHighByte; unit < kUnits; ++unit) {
+    const Form form = strict[unit];
+    if (form != 0 && DecodeForm(measured, form, true) == unit) {
+      SetBit(exactUnits_.data(), unit);
+      exactForms_[unit] = BytesOf(form);
+    }
+    lenientForms_[unit] = writtenAfter(form);
+  }
+  for (const UnitForm& fit : measured.bestFit) lenientForms_[fit.unit] = writtenAfter(fit.form);
 
   for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
     for (unsigned trail = kFirstTrail; trail <= kLastTrail; ++trail) {
@@ -77,6 +87,17 @@ Lookup::Lookup() {
   }
   for (std::size_t i = 0; i < kHighBytes; ++i)
     highByteUtf8_[i] = Utf8FormOf(measured.singleStrict[i], static_cast<Form>(kFirstHighByte + i), strict);
+
+  // The longest run of exact units of three UTF-8 bytes.
+  std::size_t runFirst = 0;
+  for (std::size_t unit = 0x800; unit <= kUnits; ++unit) {
+    const bool exact = unit < kUnits && IsExact(static_cast<char16_t>(unit));
+    if (exact && runFirst == 0) runFirst = unit;
+    if (exact || runFirst == 0) continue;
+    if (commonRun_.first == 0 || unit - runFirst > commonRun_.last - commonRun_.first + 1u)
+      commonRun_ = {static_cast<char16_t>(runFirst), static_cast<char16_t>(unit - 1)};
+    runFirst = 0;
+  }
 }
 
 }  // namespace kestu_cipher::cp936

@@ -53,6 +53,13 @@ class Lookup {
   // A byte 80..FF alone: its UTF-8 form.
   const Utf8Form& HighByteUtf8(unsigned byte) const { return highByteUtf8_[byte - kFirstHighByte]; }
 
+  // The longest run of consecutive exact units from U+0800 up (the CJK
+  // ideographs), for checks a block at a time; first 0 where there is none.
+  struct Run {
+    char16_t first = 0, last = 0;
+  };
+  Run CommonRun() const { return commonRun_; }
+
  private:
   std::array<std::uint64_t, kUnits / 64> exactUnits_{};
   std::array<GbkBytes, kUnits> exactForms_{};
@@ -60,6 +67,7 @@ class Lookup {
   std::array<Utf8Form, kPairSlots> pairUtf8_{};
   std::array<std::uint64_t, (kPairSlots + 63) / 64> exactPairs_{};
   std::array<Utf8Form, kHighBytes> highByteUtf8_{};
+  Run commonRun_;
 };
 
 }  // namespace kestu_cipher::cp936

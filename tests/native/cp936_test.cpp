@@ -155,6 +155,30 @@ TEST(Cp936RoundTrip, EveryCharacterThatConvertsReadsBack) {
   }
 }
 
+// The UTF-8 check takes blocks of ASCII and common Chinese at once: on
+// long texts of those with now and then another character or a fault, it
+// finds what the conversion (character by character) finds, where it does.
+TEST(Cp936RoundTrip, CheckAgreesWithTheConversionOnLongTexts) {
+  const std::string_view common[] = {"机", "器", "码", "摘", "要", "软", "件", "管", "理",
+                                     "系", "统", "a",  "BF", ":",  ";",  "-",  " ",  "0123456789"};
+  const std::string_view other[] = {
+      "€",           "·",        "：",           "\xC3\x80",     "\xF0\x9F\x98\x80",
+      "\x80",        "\xE4\xB8", "\xED\xA0\x80", "\xE0\x80\x80", "\xFF",
+      "\xE4\xB8\xE4"};
+  std::mt19937 random(70);
+  std::uniform_int_distribution<std::size_t> pieces(5, 80), pick(0, 1000);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text;
+    for (std::size_t n = pieces(random); n > 0; --n)
+      text += pick(random) < 20 ? other[pick(random) % std::size(other)]
+                                : common[pick(random) % std::size(common)];
+    const Converted converted = cp936_calls::Utf8ToGbk(text);
+    const cp936::Result checked = cp936::CheckUtf8ToGbk(text);
+    ASSERT_EQ(FaultName(checked.fault), std::string(FaultName(converted.result.fault))) << ToSpacedHex(text);
+    ASSERT_EQ(checked.offset, converted.result.offset) << ToSpacedHex(text);
+  }
+}
+
 // What the plugin delivers for deciphered bytes: Windows' reading of bad
 // UTF-8 (one "?" per U+FFFD), best fit, and the text's end and mark.
 TEST(Cp936Lenient, ReadsUtf8AsThePluginDoes) {
