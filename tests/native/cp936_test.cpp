@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "kestu_cipher/fast_text/utf8.h"
 #include "kestu_cipher/text/cp936.h"
 #include "tests/support/cp936_calls.h"
 #include "tests/support/hex_text.h"
@@ -121,23 +122,8 @@ TEST(Cp936GbkToUtf8, ConvertsOrNamesTheFailingCharacter) {
 // agrees with the conversion: every BMP code point (and the first beyond),
 // every byte and every pair.
 TEST(Cp936RoundTrip, EveryCharacterThatConvertsReadsBack) {
-  auto utf8Of = [](char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-    } else if (c < 0x10000) {
-      s += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-            static_cast<char>(0x80 | (c & 0x3F))};
-    } else {
-      s += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-            static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-    }
-    return s;
-  };
   for (unsigned c = 0; c <= 0x10000; ++c) {
-    const std::string utf8 = utf8Of(c);
+    const std::string utf8 = kestu_cipher::fast_text::EncodeUtf8(c);
     const Converted gbk = cp936_calls::Utf8ToGbk(utf8);
     ASSERT_EQ(cp936::CheckUtf8ToGbk(utf8).fault, gbk.result.fault) << std::hex << c;
     if (!gbk.result.ok()) continue;

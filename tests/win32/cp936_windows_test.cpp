@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "kestu_cipher/fast_text/utf8.h"
 #include "tests/support/cp936_calls.h"
 #include "tests/support/hex_text.h"
 #include "transport/charset_converter.h"
@@ -21,6 +22,9 @@ namespace {
 namespace cp936 = kestu_cipher::cp936;
 using cp936::Fault;
 using hex_text::ToSpacedHex;
+// The UTF-8 bytes of a code point, surrogates too (as the three bytes they
+// would take, which no decoder accepts).
+using kestu_cipher::fast_text::EncodeUtf8;
 
 constexpr UINT kGbk = 936;
 
@@ -29,7 +33,8 @@ std::optional<std::wstring> DecodeStrictly(UINT codePage, std::string_view bytes
   if (bytes.empty()) return std::wstring();
   const int count = static_cast<int>(bytes.size());
   std::wstring units(bytes.size(), L'\0');
-  const int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), count, units.data(), count);
+  const int length =
+      MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.data(), count, units.data(), count);
   if (length <= 0) return std::nullopt;
   units.resize(static_cast<std::size_t>(length));
   return units;
@@ -42,9 +47,9 @@ std::optional<std::string> EncodeStrictly(UINT codePage, std::wstring_view units
   std::string bytes(3 * units.size(), '\0');
   BOOL usedDefault = FALSE;
   const bool utf8 = codePage == CP_UTF8;
-  const int length = WideCharToMultiByte(codePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, units.data(), count,
-                                         bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                         utf8 ? nullptr : &usedDefault);
+  const int length =
+      WideCharToMultiByte(codePage, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, units.data(), count, bytes.data(),
+                          static_cast<int>(bytes.size()), nullptr, utf8 ? nullptr : &usedDefault);
   if (length <= 0 || usedDefault) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(length));
   return bytes;
@@ -90,18 +95,6 @@ void ExpectUtf8ToGbkAsWindows(std::string_view utf8) {
   ExpectWindowsReckoning(utf8, WindowsUtf8ToGbk(utf8), cp936_calls::Utf8ToGbk, cp936::CheckUtf8ToGbk);
 }
 
-// The UTF-8 bytes of a code point, surrogates too (as the three bytes
-// they would take, which no decoder accepts).
-std::string Utf8Of(char32_t c) {
-  if (c < 0x80) return std::string(1, static_cast<char>(c));
-  if (c < 0x800) return {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
-  if (c < 0x10000)
-    return {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
-            static_cast<char>(0x80 | (c & 0x3F))};
-  return {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
-          static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
-}
-
 TEST(Cp936AgainstWindows, RunsWhereTheAnsiCodePageIsGbk) { ASSERT_EQ(GetACP(), kGbk); }
 
 TEST(Cp936AgainstWindows, GbkToUtf8OnEveryByteAndPair) {
@@ -113,7 +106,7 @@ TEST(Cp936AgainstWindows, GbkToUtf8OnEveryByteAndPair) {
 }
 
 TEST(Cp936AgainstWindows, Utf8ToGbkOnEveryCodePoint) {
-  for (char32_t c = 0; c <= 0x10FFFF; ++c) ExpectUtf8ToGbkAsWindows(Utf8Of(c));
+  for (char32_t c = 0; c <= 0x10FFFF; ++c) ExpectUtf8ToGbkAsWindows(EncodeUtf8(c));
 }
 
 TEST(Cp936AgainstWindows, ExactConversionsOnCraftedTexts) {
@@ -151,7 +144,7 @@ TEST_F(Cp936LenientAgainstThePlugin, EveryBmpCodePoint) {
   constexpr char32_t kRun = 1024;
   for (char32_t first = 0; first < 0x10000; first += kRun) {
     std::string run;
-    for (char32_t c = first == 0 ? 1 : first; c < first + kRun; ++c) run += Utf8Of(c);
+    for (char32_t c = first == 0 ? 1 : first; c < first + kRun; ++c) run += EncodeUtf8(c);
     ExpectLenientAsPlugin(run);
   }
 }
