@@ -1,9 +1,10 @@
 // Per call, the code page 936 conversions over the generated tables beside
 // the table-driven fast_text conversions they replace (tables built from
 // iconv at start-up), on one short text of the server's kind: Chinese and
-// ASCII mixed, of 16, 70 and 400 characters. Nanoseconds per call (the
-// fastest of several runs), and the old side's time over the new; then the
-// cost of building each side's tables.
+// ASCII mixed, of 16, 70 and 400 characters (each call on the next of a few
+// rotations of it). Nanoseconds per call (the fastest of several runs), and
+// the old side's time over the new; then the cost of building each side's
+// tables.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,14 +53,27 @@ std::string ToGbk(const std::string& utf8) {
 
 enum class Kind { kUtf8, kGbk, kDeciphered };  // the deciphered text carries the mark
 
-const std::string& Input(Kind kind, int characters) {
-  static std::map<std::pair<Kind, int>, std::string> inputs;
-  std::string& input = inputs[{kind, characters}];
-  if (input.empty()) {
+// Calls go round rotations of the text (by whole characters), so that no
+// branch predictor learns one text by heart: a server sees ever new ones.
+constexpr std::size_t kRotations = 16;
+
+const std::vector<std::string>& Inputs(Kind kind, int characters) {
+  static std::map<std::pair<Kind, int>, std::vector<std::string>> inputs;
+  std::vector<std::string>& rotations = inputs[{kind, characters}];
+  if (rotations.empty()) {
     const std::string& utf8 = Utf8Texts().at(characters);
-    input = kind == Kind::kGbk ? ToGbk(utf8) : kind == Kind::kDeciphered ? "\xEF\xBB\xBF" + utf8 : utf8;
+    std::vector<std::size_t> starts;
+    for (std::size_t at = 0; at < utf8.size(); at += static_cast<unsigned char>(utf8[at]) < 0x80 ? 1 : 3)
+      starts.push_back(at);
+    for (std::size_t i = 0; i < kRotations; ++i) {
+      const std::size_t at = starts[i * starts.size() / kRotations];
+      const std::string rotated = utf8.substr(at) + utf8.substr(0, at);
+      rotations.push_back(kind == Kind::kGbk          ? ToGbk(rotated)
+                          : kind == Kind::kDeciphered ? "\xEF\xBB\xBF" + rotated
+                                                      : rotated);
+    }
   }
-  return input;
+  return rotations;
 }
 
 char room[4096];
@@ -157,7 +171,7 @@ void PrintSummary(const std::vector<Task>& tasks, const std::map<std::string, do
     for (const auto& [characters, text] : Utf8Texts()) {
       const double fresh = at(Name(task, task.fresh, characters)), old = at(Name(task, task.old, characters));
       std::printf("%-24s %5d %6zu %-18s %9.1f %-29s %9.1f %7.2f\n", task.name, characters,
-                  Input(task.input, characters).size(), task.fresh.name, fresh, task.old.name, old,
+                  Inputs(task.input, characters)[0].size(), task.fresh.name, fresh, task.old.name, old,
                   fresh > 0 ? old / fresh : 0);
     }
   }
@@ -178,9 +192,12 @@ int main(int argc, char** argv) {
         const int characters = entry.first;
         Repeated(benchmark::RegisterBenchmark(Name(task, *side, characters).c_str(),
                                               [&task, side, characters](benchmark::State& state) {
-                                                const std::string& input = Input(task.input, characters);
-                                                for (auto _ : state)
-                                                  benchmark::DoNotOptimize(side->run(input));
+                                                const auto& inputs = Inputs(task.input, characters);
+                                                std::size_t next = 0;
+                                                for (auto _ : state) {
+                                                  benchmark::DoNotOptimize(side->run(inputs[next]));
+                                                  next = (next + 1) % kRotations;
+                                                }
                                               }));
       }
     }
