@@ -19,7 +19,7 @@
 #include "kestu_cipher/fast_text/base64.h"
 #include "kestu_cipher/fast_text/charset.h"
 #include "kestu_cipher/fast_text/percent_escape.h"
-#include "kestu_cipher/fast_text/utf8.h"
+#include "kestu_cipher/text/utf8.h"
 #include "kestu_cipher/charset.h"
 #include "kestu_cipher/forms.h"
 #include "kestu_cipher/utf8.h"

@@ -19,7 +19,7 @@
 #include "kestu_cipher/path/trimming.h"
 #include "kestu_cipher/text/base64.h"
 #include "kestu_cipher/text/bytes.h"
-#include "kestu_cipher/text/conversions.h"
+#include "kestu_cipher/text/cp936.h"
 #include "kestu_cipher/text/escapes.h"
 
 namespace kestu_cipher::path {
@@ -197,29 +197,27 @@ class Decryption {
     const std::string_view body = plain.substr(bodyStart);
     if (const std::size_t zero = FirstZeroByte(body); zero != std::string_view::npos)
       return AtDecipheredByte(index, bodyStart + zero);
-    Failure failure;
+    cp936::Result converted;
     if (command_ && utf8Caller_) {
-      failure = text::CheckUtf8InGbk(body);
-      if (failure.Ok()) Put(trim_ ? TrimUtf8(body, scratch_) : body);
+      converted = cp936::CheckUtf8ToGbk(body);
+      if (converted.ok()) Put(trim_ ? TrimUtf8(body, scratch_) : body);
     } else if (command_) {
-      char* at = output_.Room(body.size() + text::kConversionSlack);
-      std::size_t length = 0;
-      failure = text::Utf8ToGbk(body, at, length);
-      if (failure.Ok()) {
-        const std::string_view gbk(at, length);
+      char* at = output_.Room(cp936::Utf8ToGbkRoom(body.size()));
+      converted = cp936::Utf8ToGbk(body, at);
+      if (converted.ok()) {
+        const std::string_view gbk(at, converted.length);
         const std::string_view kept = trim_ ? TrimGbk(gbk) : gbk;
         output_.Keep(kept.data(), kept.size());
       }
     } else if (utf8Caller_) {
-      char* at = output_.Room(3 * body.size() + text::kConversionSlack);
-      std::size_t length = 0;
-      failure = text::GbkToUtf8(body, at, length);
-      if (failure.Ok()) output_.Keep(at, length);
+      char* at = output_.Room(cp936::GbkToUtf8Room(body.size()));
+      converted = cp936::GbkToUtf8(body, at);
+      if (converted.ok()) output_.Keep(at, converted.length);
     } else {
-      failure = text::CheckGbk(body);
-      if (failure.Ok()) Put(body);
+      converted = cp936::CheckGbkToUtf8(body);
+      if (converted.ok()) Put(body);
     }
-    if (!failure.Ok()) return AtDecipheredByte(index, bodyStart + failure.offset);
+    if (!converted.ok()) return AtDecipheredByte(index, bodyStart + converted.offset);
     return {};
   }
 
@@ -235,15 +233,13 @@ class Decryption {
     // The GBK a script would hold: a GBK caller's bytes as they are, whatever they are.
     std::string_view script = given;
     if (utf8Caller_ && !IsAscii(given)) {
-      const Failure failure = text::CheckUtf8InGbk(given);
-      if (!failure.Ok()) {
-        Fail(index, failure.fault, failure.offset);
+      scriptGbk_.resize(cp936::Utf8ToGbkRoom(given.size()));
+      const cp936::Result converted = cp936::Utf8ToGbk(given, scriptGbk_.data());
+      if (!converted.ok()) {
+        Fail(index, converted.fault, converted.offset);
         return false;
       }
-      scriptGbk_.resize(given.size() + text::kConversionSlack);
-      std::size_t length = 0;
-      text::Utf8ToGbk(given, scriptGbk_.data(), length);
-      scriptGbk_.resize(length);
+      scriptGbk_.resize(converted.length);
       script = scriptGbk_;
     }
     std::string_view base64 = script;
@@ -253,7 +249,7 @@ class Decryption {
       // The Decryption command reads its text from UTF-8 into GBK and drops
       // every "?" (what that reading makes of anything it cannot carry).
       if (!IsAscii(unescaped_)) {
-        text::ReadUtf8AsGbkLeniently(unescaped_, readBack_);
+        ReadLeniently(unescaped_);
         unescaped_.swap(readBack_);
       }
       unescaped_.erase(std::remove(unescaped_.begin(), unescaped_.end(), '?'), unescaped_.end());
@@ -272,18 +268,24 @@ class Decryption {
     std::string_view text = bytes.substr(0, LenientlyUnpadded(bytes));
     text = text.substr(0, FirstZeroByte(text));
     if (command_) {
-      text::ReadUtf8AsGbkLeniently(text, readBack_);
+      ReadLeniently(text);
       text = trim_ ? TrimGbk(readBack_) : std::string_view(readBack_);
     }
     if (!utf8Caller_) {
       Put(text);
       return {};
     }
-    char* at = output_.Room(3 * text.size() + text::kConversionSlack);
-    std::size_t length = 0;
-    if (!text::GbkToUtf8(text, at, length).Ok()) return {Fault::kUndecodable, Input::kText, kNoOffset};
-    output_.Keep(at, length);
+    char* at = output_.Room(cp936::GbkToUtf8Room(text.size()));
+    const cp936::Result converted = cp936::GbkToUtf8(text, at);
+    if (!converted.ok()) return {Fault::kUndecodable, Input::kText, kNoOffset};
+    output_.Keep(at, converted.length);
     return {};
+  }
+
+  // The plugin's reading of bytes as UTF-8 into GBK, into readBack_.
+  void ReadLeniently(std::string_view bytes) {
+    readBack_.resize(cp936::LenientUtf8ToGbkRoom(bytes.size()));
+    readBack_.resize(cp936::LenientUtf8ToGbk(bytes, readBack_.data()));
   }
 
   void Put(std::string_view bytes) {

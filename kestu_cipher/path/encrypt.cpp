@@ -16,7 +16,7 @@
 #include "kestu_cipher/path/texts.h"
 #include "kestu_cipher/path/block_buffer.h"
 #include "kestu_cipher/text/base64.h"
-#include "kestu_cipher/text/conversions.h"
+#include "kestu_cipher/text/cp936.h"
 
 namespace kestu_cipher::path {
 
@@ -131,17 +131,14 @@ class Encryption {
   std::string_view Body(std::string_view text) {
     const bool utf8Caller = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
     if (command_ == utf8Caller) return text;
-    const std::size_t room = (utf8Caller ? text.size() : 3 * text.size()) + text::kConversionSlack;
+    const std::size_t room = utf8Caller ? cp936::Utf8ToGbkRoom(text.size()) : cp936::GbkToUtf8Room(text.size());
     if (room > convertedSize_) {
       converted_ = std::make_unique_for_overwrite<char[]>(room);
       convertedSize_ = room;
     }
-    std::size_t length = 0;
-    if (utf8Caller)
-      text::Utf8ToGbk(text, converted_.get(), length);
-    else
-      text::GbkToUtf8(text, converted_.get(), length);
-    return {converted_.get(), length};
+    const cp936::Result converted =
+        utf8Caller ? cp936::Utf8ToGbk(text, converted_.get()) : cp936::GbkToUtf8(text, converted_.get());
+    return {converted_.get(), converted.length};
   }
 
   const Key& key_;

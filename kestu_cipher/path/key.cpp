@@ -6,7 +6,7 @@
 #include "kestu_cipher/path/caller_text.h"
 #include "kestu_cipher/path/des_key.h"
 #include "kestu_cipher/path/secure_zero.h"
-#include "kestu_cipher/text/conversions.h"
+#include "kestu_cipher/text/cp936.h"
 
 namespace kestu_cipher::path {
 
@@ -22,10 +22,9 @@ Failure Key::Load(kestu_cipher_encoding encoding, std::string_view keyText) {
     DeriveDesKey(keyText, desKey);
   } else {
     // The key as a script holds it, GBK; wiped after use like the DES key.
-    const std::size_t room = keyText.size() + text::kConversionSlack;
+    const std::size_t room = cp936::Utf8ToGbkRoom(keyText.size());
     auto gbk = std::make_unique_for_overwrite<char[]>(room);
-    std::size_t length = 0;
-    text::Utf8ToGbk(keyText, gbk.get(), length);
+    const std::size_t length = cp936::Utf8ToGbk(keyText, gbk.get()).length;
     DeriveDesKey(std::string_view(gbk.get(), length), desKey);
     SecureZero(gbk.get(), room);
   }

@@ -2,7 +2,7 @@
 
 #include "core/gbk_text.h"
 #include "kestu_cipher/text/bytes.h"
-#include "kestu_cipher/text/conversions.h"
+#include "kestu_cipher/text/cp936.h"
 
 namespace kestu_cipher::path {
 
@@ -32,10 +32,8 @@ std::string_view TrimUtf8(std::string_view utf8, std::string& scratch) {
   if (text::bytes::AsciiPrefix(utf8.data(), utf8.size()) == utf8.size()) return TrimGbk(utf8);
   // Otherwise by the GBK's characters: the bytes cut off at each end are
   // whole characters there, so the UTF-8 keeps the same characters.
-  scratch.resize(utf8.size() + text::kConversionSlack);
-  std::size_t length = 0;
-  text::Utf8ToGbk(utf8, scratch.data(), length);
-  const std::string_view gbk(scratch.data(), length);
+  scratch.resize(cp936::Utf8ToGbkRoom(utf8.size()));
+  const std::string_view gbk(scratch.data(), cp936::Utf8ToGbk(utf8, scratch.data()).length);
   const std::string_view kept = TrimGbk(gbk);
   const std::size_t dropFront = static_cast<std::size_t>(kept.data() - gbk.data());
   const std::size_t dropBack = gbk.size() - dropFront - kept.size();

@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "kestu_cipher/fast_text/bytes.h"
-#include "kestu_cipher/fast_text/utf8.h"
+#include "kestu_cipher/text/bytes.h"
+#include "kestu_cipher/text/utf8.h"
 #include "kestu_cipher/text/cp936_lookup.h"
 #include "kestu_cipher/text/utf8_replacing.h"
 
@@ -22,7 +22,7 @@ namespace kestu_cipher::cp936 {
 
 namespace {
 
-namespace bytes = fast_text::bytes;
+namespace bytes = text::bytes;
 using Byte = unsigned char;
 
 // Takes the ASCII run at `in` (copied to `out` when kWrite): a block where
@@ -56,7 +56,7 @@ inline bool ThreeByteShape(const Byte* in, const Byte* end, char16_t& unit) {
 
 inline bool IsSurrogate(char32_t c) { return (c & 0xFFFFF800) == 0xD800; }
 
-Result Failure(Fault fault, const Byte* at, const Byte* begin) {
+Result FaultAt(Fault fault, const Byte* at, const Byte* begin) {
   return {fault, static_cast<std::size_t>(at - begin), 0};
 }
 
@@ -82,8 +82,8 @@ struct Scan {
   template <class CharacterLength>
   Result Unmappable(const Byte* at, std::size_t length, CharacterLength characterLength) const {
     for (const Byte* next = at + length; next < end; next += length)
-      if ((length = characterLength(next)) == 0) return Failure(Fault::kInvalid, next, begin);
-    return Failure(Fault::kUnmappable, at, begin);
+      if ((length = characterLength(next)) == 0) return FaultAt(Fault::kInvalidEncoding, next, begin);
+    return FaultAt(Fault::kNotInGbk, at, begin);
   }
 };
 
@@ -114,16 +114,16 @@ bool TakeUtf8(Scan& scan, const Byte* stop, Result& fault) {
     }
     if (in >= stop || *in < 0x80) continue;
     char32_t codePoint;
-    const std::size_t length = fast_text::DecodeUtf8(in, static_cast<std::size_t>(scan.end - in), codePoint);
+    const std::size_t length = text::DecodeUtf8(in, static_cast<std::size_t>(scan.end - in), codePoint);
     if (length == 0) {
-      fault = Failure(Fault::kInvalid, in, scan.begin);
+      fault = FaultAt(Fault::kInvalidEncoding, in, scan.begin);
       return false;
     }
     // Beyond the BMP: two surrogates, which have no form.
     if (codePoint > 0xFFFF || !lookup.IsExact(static_cast<char16_t>(codePoint))) {
       fault = scan.Unmappable(in, length, [&scan](const Byte* at) {
         char32_t ignored;
-        return fast_text::DecodeUtf8(at, static_cast<std::size_t>(scan.end - at), ignored);
+        return text::DecodeUtf8(at, static_cast<std::size_t>(scan.end - at), ignored);
       });
       return false;
     }
@@ -219,7 +219,7 @@ Result ScanGbk(std::string_view gbk, char* utf8) {
     }
     if (in == end || *in < 0x80) continue;
     const std::size_t length = GbkCharacterLength(lookup, in, end);
-    if (length == 0) return Failure(Fault::kInvalid, in, scan.begin);
+    if (length == 0) return FaultAt(Fault::kInvalidEncoding, in, scan.begin);
     const Utf8Form& form = length == 2 ? lookup.PairUtf8(PairSlot(in[0], in[1])) : lookup.HighByteUtf8(*in);
     if (form.length == kNotExact)
       return scan.Unmappable(in, length, [&](const Byte* at) { return GbkCharacterLength(lookup, at, end); });

@@ -14,15 +14,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kestu_cipher/fault.h"
+
 namespace kestu_cipher::cp936 {
 
-enum class Fault : std::uint8_t {
-  kNone,
-  kInvalid,     // not well-formed in its encoding
-  kUnmappable,  // well-formed, but no form in the other encoding reads back as it
-};
-
-// What a check or a conversion found. With a fault, `offset` is where the
+// What a check or a conversion found: Fault::kInvalidEncoding (not
+// well-formed in its encoding) or Fault::kNotInGbk (well-formed, but no form
+// in the other encoding reads back as it). With a fault, `offset` is where the
 // failing character starts in the input: the first ill-formed one if the
 // text holds any, else the first unmappable one. Without, `length` is the
 // number of bytes written (0 for a check).
@@ -32,6 +30,8 @@ struct Result {
   std::size_t length = 0;
 
   bool ok() const { return fault == Fault::kNone; }
+  // The fault and its offset as a Failure of an input the caller names.
+  Failure AsFailure() const { return ok() ? Failure{} : FailureAt(fault, offset); }
 };
 
 // UTF-8 (RFC 3629: no overlong forms, no surrogates) to GBK: never longer.

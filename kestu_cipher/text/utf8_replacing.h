@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "kestu_cipher/fast_text/utf8.h"
+#include "kestu_cipher/text/utf8.h"
 
 namespace kestu_cipher::cp936 {
 
@@ -27,7 +27,7 @@ struct Utf8Step {
 
 // The character or replacement at p (n > 0 bytes there).
 inline Utf8Step ReadUtf8Replacing(const unsigned char* p, std::size_t n) {
-  const fast_text::Utf8Lead lead = fast_text::kUtf8Leads[p[0]];
+  const text::Utf8Lead lead = text::kUtf8Leads[p[0]];
   if (lead.length == 0) return {kReplacementCharacter, 1};
   if (lead.length == 1) return {p[0], 1};
   if (n < lead.length) return {kReplacementCharacter, n};
@@ -38,7 +38,7 @@ inline Utf8Step ReadUtf8Replacing(const unsigned char* p, std::size_t n) {
     if (!continues(i)) return {kReplacementCharacter, i};
   // Well-formed by now, so the decoding succeeds.
   char32_t codePoint = kReplacementCharacter;
-  fast_text::DecodeUtf8(p, n, codePoint);
+  text::DecodeUtf8(p, n, codePoint);
   return {codePoint, lead.length};
 }
 

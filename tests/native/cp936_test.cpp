@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "kestu_cipher/fast_text/utf8.h"
+#include "kestu_cipher/text/utf8.h"
 #include "kestu_cipher/text/cp936.h"
 #include "tests/support/cp936_calls.h"
 #include "tests/support/hex_text.h"
@@ -14,7 +14,7 @@
 namespace {
 
 namespace cp936 = kestu_cipher::cp936;
-using cp936::Fault;
+using kestu_cipher::Fault;
 using cp936_calls::Converted;
 using hex_text::ToSpacedHex;
 
@@ -22,10 +22,12 @@ const char* FaultName(Fault fault) {
   switch (fault) {
     case Fault::kNone:
       return "none";
-    case Fault::kInvalid:
+    case Fault::kInvalidEncoding:
       return "invalid";
-    case Fault::kUnmappable:
+    case Fault::kNotInGbk:
       return "unmappable";
+    default:
+      break;
   }
   return "?";
 }
@@ -71,26 +73,26 @@ TEST(Cp936Utf8ToGbk, ConvertsOrNamesTheFailingCharacter) {
       {"a\xE3\x80\x80" + kLongAscii + "\xE4\xB8\xAD", "a\xA1\xA1" + kLongAscii + "\xD6\xD0", Fault::kNone, 0},
       // Not well-formed: a stray continuation, cut short, overlong, an
       // encoded surrogate, above U+10FFFF, bytes that start nothing.
-      {"a\x80z", "", Fault::kInvalid, 1},
-      {"ab\xE4\xB8", "", Fault::kInvalid, 2},
-      {"\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8", "", Fault::kInvalid, 6},
-      {"\xC0\xAF", "", Fault::kInvalid, 0},
-      {"x\xE0\x80\xAF", "", Fault::kInvalid, 1},
-      {"\xED\xA0\x80", "", Fault::kInvalid, 0},
-      {"\xF4\x90\x80\x80", "", Fault::kInvalid, 0},
-      {"\xF5\x80\x80\x80", "", Fault::kInvalid, 0},
-      {kLongAscii + "\xFF", "", Fault::kInvalid, 20},
+      {"a\x80z", "", Fault::kInvalidEncoding, 1},
+      {"ab\xE4\xB8", "", Fault::kInvalidEncoding, 2},
+      {"\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8", "", Fault::kInvalidEncoding, 6},
+      {"\xC0\xAF", "", Fault::kInvalidEncoding, 0},
+      {"x\xE0\x80\xAF", "", Fault::kInvalidEncoding, 1},
+      {"\xED\xA0\x80", "", Fault::kInvalidEncoding, 0},
+      {"\xF4\x90\x80\x80", "", Fault::kInvalidEncoding, 0},
+      {"\xF5\x80\x80\x80", "", Fault::kInvalidEncoding, 0},
+      {kLongAscii + "\xFF", "", Fault::kInvalidEncoding, 20},
       // Well-formed without a GBK form that reads back: beyond the BMP,
       // best fit only ("À"), U+F8F5 (whose form FF is no GBK character).
-      {"\xE4\xB8\xAD\xF0\x9F\x98\x80", "", Fault::kUnmappable, 3},
-      {"\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xC3\x80", "", Fault::kUnmappable, 9},
-      {"\xEF\xA3\xB5", "", Fault::kUnmappable, 0},
-      {kLongAscii + "\xE0\xB8\x81", "", Fault::kUnmappable, 20},
+      {"\xE4\xB8\xAD\xF0\x9F\x98\x80", "", Fault::kNotInGbk, 3},
+      {"\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD\xC3\x80", "", Fault::kNotInGbk, 9},
+      {"\xEF\xA3\xB5", "", Fault::kNotInGbk, 0},
+      {kLongAscii + "\xE0\xB8\x81", "", Fault::kNotInGbk, 20},
       // An ill-formed character anywhere outranks an unmappable one.
       {"\xF0\x9F\x98\x80"
        "a\xFF",
-       "", Fault::kInvalid, 5},
-      {"\xC3\x80\xE4\xB8", "", Fault::kInvalid, 2},
+       "", Fault::kInvalidEncoding, 5},
+      {"\xC3\x80\xE4\xB8", "", Fault::kInvalidEncoding, 2},
   };
   for (const ExactCase& c : cases) ExpectExact(c, cp936_calls::Utf8ToGbk, cp936::CheckUtf8ToGbk);
 }
@@ -107,13 +109,13 @@ TEST(Cp936GbkToUtf8, ConvertsOrNamesTheFailingCharacter) {
       {kLongAscii + "\xD6\xD0z", kLongAscii + "\xE4\xB8\xADz", Fault::kNone, 0},
       // A lead byte at the end, before a byte that is no trail (below 40,
       // 7F, FF), and FF, which is no character by itself.
-      {"a\xD6", "", Fault::kInvalid, 1},
-      {"\xD6\xD0\xD6", "", Fault::kInvalid, 2},
-      {"\xD6\x30", "", Fault::kInvalid, 0},
-      {"\xD6\xD0\x81\x7F", "", Fault::kInvalid, 2},
-      {"\x81\xFF", "", Fault::kInvalid, 0},
-      {"\xFF", "", Fault::kInvalid, 0},
-      {kLongAscii + "\xD6\xD0\xFF", "", Fault::kInvalid, 22},
+      {"a\xD6", "", Fault::kInvalidEncoding, 1},
+      {"\xD6\xD0\xD6", "", Fault::kInvalidEncoding, 2},
+      {"\xD6\x30", "", Fault::kInvalidEncoding, 0},
+      {"\xD6\xD0\x81\x7F", "", Fault::kInvalidEncoding, 2},
+      {"\x81\xFF", "", Fault::kInvalidEncoding, 0},
+      {"\xFF", "", Fault::kInvalidEncoding, 0},
+      {kLongAscii + "\xD6\xD0\xFF", "", Fault::kInvalidEncoding, 22},
   };
   for (const ExactCase& c : cases) ExpectExact(c, cp936_calls::GbkToUtf8, cp936::CheckGbkToUtf8);
 }
@@ -123,7 +125,7 @@ TEST(Cp936GbkToUtf8, ConvertsOrNamesTheFailingCharacter) {
 // every byte and every pair.
 TEST(Cp936RoundTrip, EveryCharacterThatConvertsReadsBack) {
   for (unsigned c = 0; c <= 0x10000; ++c) {
-    const std::string utf8 = kestu_cipher::fast_text::EncodeUtf8(c);
+    const std::string utf8 = kestu_cipher::text::EncodeUtf8(c);
     const Converted gbk = cp936_calls::Utf8ToGbk(utf8);
     ASSERT_EQ(cp936::CheckUtf8ToGbk(utf8).fault, gbk.result.fault) << std::hex << c;
     if (!gbk.result.ok()) continue;

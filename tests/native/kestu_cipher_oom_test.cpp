@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "kestu_cipher/kestu_cipher.h"
 
@@ -34,18 +35,22 @@ namespace {
 
 using Call = decltype(&kestu_cipher_encrypt);
 
+constexpr std::size_t kRoom = 64 * 1024;
+
 // The call's result when memory is plentiful.
 std::string Result(Call call, kestu_cipher_form form, const std::string& text) {
-  char out[1024];
+  std::vector<char> out(kRoom);
   std::size_t length = 0;
-  EXPECT_EQ(call(form, KESTU_CIPHER_ENCODING_UTF8, text.data(), text.size(), "\xE5\xAF\x86", 3, out,
-                 sizeof out, &length),
+  EXPECT_EQ(call(form, KESTU_CIPHER_ENCODING_UTF8, text.data(), text.size(), "\xE5\xAF\x86", 3, out.data(),
+                 out.size(), &length),
             KESTU_CIPHER_OK);
-  return std::string(out, length);
+  return std::string(out.data(), length);
 }
 
 TEST(CompanionCipherMemory, EveryFailedAllocationIsAStatus) {
-  const std::string kPlain = "\xE4\xB8\xAD\xE6\x96\x87 text";  // 中文 text
+  // Long enough that its blocks need more room than a call keeps in itself.
+  std::string kPlain;
+  while (kPlain.size() < 6000) kPlain += "\xE4\xB8\xAD\xE6\x96\x87 text ";  // 中文 text
   const std::string command = Result(kestu_cipher_encrypt, KESTU_CIPHER_FORM_COMMAND, kPlain);
   const std::string raw = Result(kestu_cipher_encrypt, KESTU_CIPHER_FORM_RAW, kPlain);
   struct Case {
@@ -61,17 +66,17 @@ TEST(CompanionCipherMemory, EveryFailedAllocationIsAStatus) {
   for (const Case& c : cases) {
     long failed = 0;
     for (long n = 0;; ++n) {
-      char out[1024];
+      std::vector<char> out(kRoom);
       std::size_t length = 99;
       requestsUntilFailure = n;
       kestu_cipher_status status = c.call(c.form, KESTU_CIPHER_ENCODING_UTF8, c.text.data(), c.text.size(),
-                                          "\xE5\xAF\x86", 3, out, sizeof out, &length);
+                                          "\xE5\xAF\x86", 3, out.data(), out.size(), &length);
       bool failureUsed = requestsUntilFailure < 0;
       requestsUntilFailure = -1;
       if (!failureUsed) {
         // The call needed fewer than n + 1 requests: it must have worked.
         EXPECT_EQ(status, KESTU_CIPHER_OK);
-        EXPECT_EQ(std::string(out, length), c.expected);
+        EXPECT_EQ(std::string(out.data(), length), c.expected);
         break;
       }
       EXPECT_EQ(status, KESTU_CIPHER_ERROR_OUT_OF_MEMORY) << "request " << n;

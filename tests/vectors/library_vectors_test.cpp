@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,20 +16,27 @@ namespace {
 
 using vector_file::Vector;
 
-// glibc's own conversion, for the UTF-8 caller's texts.
-std::string GbkToUtf8(const std::string& gbk) {
+// glibc's own conversion, for the UTF-8 caller's texts; nothing where it
+// refuses the text.
+std::optional<std::string> TryGbkToUtf8(const std::string& gbk) {
   iconv_t descriptor = iconv_open("UTF-8", "CP936");
-  // Three UTF-8 bytes at most for each GBK byte (the euro sign, 0x80, takes three).
   std::string in = gbk, out(gbk.size() * 3 + 1, '\0');
   char* from = in.data();
   char* to = out.data();
   std::size_t left = in.size(), room = out.size();
-  std::size_t done = iconv(descriptor, &from, &left, &to, &room);
+  const std::size_t done = iconv(descriptor, &from, &left, &to, &room);
   iconv_close(descriptor);
-  EXPECT_NE(done, static_cast<std::size_t>(-1)) << "not GBK";
+  if (done == static_cast<std::size_t>(-1)) return std::nullopt;
   out.resize(out.size() - room);
   return out;
 }
+
+std::string GbkToUtf8(const std::string& gbk) {
+  const std::optional<std::string> utf8 = TryGbkToUtf8(gbk);
+  EXPECT_TRUE(utf8) << "not GBK";
+  return utf8.value_or("");
+}
+
 
 // One call; a failure reads as "!" and its status text.
 std::string Cipher(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
@@ -152,12 +160,17 @@ TEST_F(DecryptionVectors, LenientAndTrimmedIsWhatThePluginDelivers) {
                                    KESTU_CIPHER_FLAG_LENIENT, v.cipher, v.key);
     EXPECT_EQ(raw.status, KESTU_CIPHER_OK);
     EXPECT_EQ(raw.text, v.raw);
-    // A UTF-8 caller reads the same text in UTF-8.
-    const std::string utf8Cipher = GbkToUtf8(v.cipher), utf8Key = GbkToUtf8(v.key);
-    EXPECT_EQ(
-        KeyDecrypt(KESTU_CIPHER_ENCODING_UTF8, KESTU_CIPHER_FORM_COMMAND, kAsThePlugin, utf8Cipher, utf8Key)
-            .text,
-        GbkToUtf8(v.decryption));
+    // A UTF-8 caller reads the same text in UTF-8, where glibc can convert
+    // the row (it lacks the private-use characters) and a UTF-8 text can hold
+    // its cipher text (not one with bytes of no GBK character).
+    const std::optional<std::string> utf8Cipher = TryGbkToUtf8(v.cipher), utf8Key = TryGbkToUtf8(v.key),
+                                     utf8Text = TryGbkToUtf8(v.decryption);
+    if (utf8Cipher && utf8Key && utf8Text) {
+      EXPECT_EQ(
+          KeyDecrypt(KESTU_CIPHER_ENCODING_UTF8, KESTU_CIPHER_FORM_COMMAND, kAsThePlugin, *utf8Cipher, *utf8Key)
+              .text,
+          *utf8Text);
+    }
   }
 }
 

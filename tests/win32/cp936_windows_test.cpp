@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "kestu_cipher/fast_text/utf8.h"
+#include "kestu_cipher/text/utf8.h"
 #include "tests/support/cp936_calls.h"
 #include "tests/support/hex_text.h"
 #include "transport/charset_converter.h"
@@ -20,11 +20,11 @@
 namespace {
 
 namespace cp936 = kestu_cipher::cp936;
-using cp936::Fault;
+using kestu_cipher::Fault;
 using hex_text::ToSpacedHex;
 // The UTF-8 bytes of a code point, surrogates too (as the three bytes they
 // would take, which no decoder accepts).
-using kestu_cipher::fast_text::EncodeUtf8;
+using kestu_cipher::text::EncodeUtf8;
 
 constexpr UINT kGbk = 936;
 
@@ -65,16 +65,16 @@ struct Reckoning {
 
 Reckoning WindowsUtf8ToGbk(std::string_view utf8) {
   const std::optional<std::wstring> units = DecodeStrictly(CP_UTF8, utf8);
-  if (!units) return {Fault::kInvalid, {}};
+  if (!units) return {Fault::kInvalidEncoding, {}};
   const std::optional<std::string> gbk = EncodeStrictly(kGbk, *units);
-  if (!gbk || DecodeStrictly(kGbk, *gbk) != units) return {Fault::kUnmappable, {}};
+  if (!gbk || DecodeStrictly(kGbk, *gbk) != units) return {Fault::kNotInGbk, {}};
   return {Fault::kNone, *gbk};
 }
 
 Reckoning WindowsGbkToUtf8(std::string_view gbk) {
   const std::optional<std::wstring> units = DecodeStrictly(kGbk, gbk);
-  if (!units) return {Fault::kInvalid, {}};
-  if (EncodeStrictly(kGbk, *units) != std::string(gbk)) return {Fault::kUnmappable, {}};
+  if (!units) return {Fault::kInvalidEncoding, {}};
+  if (EncodeStrictly(kGbk, *units) != std::string(gbk)) return {Fault::kNotInGbk, {}};
   return {Fault::kNone, *EncodeStrictly(CP_UTF8, *units)};
 }
 

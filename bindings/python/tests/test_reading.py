@@ -16,7 +16,6 @@ KINDS = [str, bytes]
 # checks, its lenient reading and its code page 936 tables are being
 # rewritten): they must fail now, and fail the run once they pass, when this
 # mark is to go.
-waits_for_library = pytest.mark.xfail(strict=True, reason="the library does not meet this yet")
 
 # (text, what trim=True gives): spaces are ASCII and full-width ones; "€" is
 # one character (0x80 in code page 936), never half of a pair.
@@ -115,7 +114,6 @@ def test_wrong_keys_are_refused_in_the_command_form():
     assert accepted == []
 
 
-@waits_for_library
 def test_lenient_with_trim_is_what_a_scripts_decryption_delivers():
     # The plugin's Decryption of this cipher text under 密码 (a wrong key):
     # UTF-8 it cannot read, "?" where GBK has no character.
