@@ -9,14 +9,17 @@ namespace kestu_cipher::cli {
 
 ByteBuffer::~ByteBuffer() { std::free(data_); }
 
+bool ByteBuffer::TryReserve(std::size_t capacity) {
+  if (capacity <= capacity_) return true;
+  void* grown = std::realloc(data_, capacity);
+  if (!grown) return false;
+  data_ = static_cast<char*>(grown);
+  capacity_ = capacity;
+  return true;
+}
+
 void ByteBuffer::Reserve(std::size_t capacity) {
-  if (capacity <= capacity_) return;
-  for (;;) {
-    if (void* grown = std::realloc(data_, capacity)) {
-      data_ = static_cast<char*>(grown);
-      capacity_ = capacity;
-      return;
-    }
+  while (!TryReserve(capacity)) {
     // As operator new: the handler frees memory or ends the program.
     std::new_handler handler = std::get_new_handler();
     if (!handler) std::abort();

@@ -28,6 +28,8 @@ class ByteBuffer {
 
   // Room for at least `capacity` bytes; the bytes held stay.
   void Reserve(std::size_t capacity);
+  // The same, but false (and the buffer as it was) when the system refuses.
+  bool TryReserve(std::size_t capacity);
   // Room for `extra` bytes after the ones held, growing geometrically.
   void ReserveMore(std::size_t extra);
   // The size after bytes were written into the room past it (at most the capacity).

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,7 +24,7 @@ namespace {
 constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::size_t kBatchLines = 8192;
 // A batch's buffer that grew past this for a long line is given back after it.
-constexpr std::size_t kBufferKept = 8 * 1024 * 1024;
+constexpr std::size_t kBufferKept = 64 * 1024 * 1024;
 
 // Lines of the input and, once run, their output.
 struct Batch {
@@ -70,6 +71,8 @@ class BatchReader {
   unsigned long long nextLine_ = 1;
 };
 
+std::size_t Add(std::size_t a, std::size_t b) { return b > SIZE_MAX - a ? SIZE_MAX : a + b; }
+
 // The line break a deciphered text holds, or 0.
 char LineBreakIn(const char* text, std::size_t length) {
   if (std::memchr(text, '\n', length)) return '\n';
@@ -86,14 +89,21 @@ class BatchRunner {
     const std::size_t count = batch.lines.size();
     spans_.resize(count);
     results_.resize(count);
-    std::size_t estimate = 0;
+    std::size_t bound = 0, estimate = 0;
     for (std::size_t i = 0; i < count; ++i) {
       spans_[i] = {batch.input.data() + batch.lines[i].start, batch.lines[i].length};
-      estimate += EstimateResult(job_.encrypt, job_.form, job_.encoding, spans_[i].length);
+      const std::size_t length = spans_[i].length;
+      bound = Add(bound, job_.encrypt ? kestu_cipher_encrypt_bound(job_.form, job_.encoding, length)
+                                      : kestu_cipher_decrypt_bound(job_.form, job_.encoding, length));
+      estimate += EstimateResult(job_.encrypt, job_.form, job_.encoding, length);
     }
     // The results come first, one after another; room for each line's LF
-    // is kept after them, to be put in place once they are known.
-    batch.output.Reserve(estimate + count);
+    // is kept after them, to be put in place once they are known. Room for
+    // every bound lets the library write the results in place, and costs
+    // address space rather than memory (the pages are not touched); where
+    // the system will not grant that much (a very long line), the results
+    // get room for what they need, found out if need be.
+    if (!batch.output.TryReserve(Add(bound, count))) batch.output.Reserve(estimate + count);
     const kestu_cipher_status status =
         job_.perText ? RunEach(batch.output, count) : RunBatch(batch.output, count);
     Lay(batch, status);
@@ -102,20 +112,20 @@ class BatchRunner {
  private:
   kestu_cipher_status RunBatch(ByteBuffer& output, std::size_t count) {
     auto call = job_.encrypt ? kestu_cipher_key_encrypt_batch : kestu_cipher_key_decrypt_batch;
-    std::size_t length = 0;
     kestu_cipher_status status = call(job_.key, job_.form, job_.flags, spans_.data(), count, output.data(),
-                                      output.capacity() - count, &length, results_.data());
+                                      output.capacity() - count, &written_, results_.data());
     if (status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) return status;
     // Longer than estimated: the call said how long; run again with that.
-    output.Reserve(length + count);
+    output.Reserve(written_ + count);
     return call(job_.key, job_.form, job_.flags, spans_.data(), count, output.data(),
-                output.capacity() - count, &length, results_.data());
+                output.capacity() - count, &written_, results_.data());
   }
 
   // The reference: each line through the one-text call.
   kestu_cipher_status RunEach(ByteBuffer& output, std::size_t count) {
     auto call = job_.encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
-    std::size_t used = 0;
+    std::size_t& used = written_;
+    used = 0;
     for (std::size_t i = 0; i < count; ++i) {
       std::size_t length = 0;
       kestu_cipher_detail detail{};
@@ -144,12 +154,13 @@ class BatchRunner {
     // (a result holding a line break) are squeezed out.
     std::size_t lines = 0, compacted = 0;
     kept_.clear();
+    // One scan of all the results finds out whether any line needs a look.
+    const bool anyBreak = status == KESTU_CIPHER_OK && !job_.encrypt && LineBreakIn(out, written_) != 0;
     for (; lines < count; ++lines) {
       kestu_cipher_result r =
           status == KESTU_CIPHER_OK ? results_[lines] : kestu_cipher_result{status, 0, 0, {}};
       LineFailure failure{batch.firstLine + lines, r.status, r.detail, 0};
-      if (r.status == KESTU_CIPHER_OK && !job_.encrypt)
-        failure.lineBreak = LineBreakIn(out + r.offset, r.length);
+      if (anyBreak && r.status == KESTU_CIPHER_OK) failure.lineBreak = LineBreakIn(out + r.offset, r.length);
       if (failure.lineBreak != 0) failure.status = KESTU_CIPHER_ERROR_UNDECODABLE;
       if (failure.status == KESTU_CIPHER_OK) {
         if (r.offset != compacted) std::memmove(out + compacted, out + r.offset, r.length);
@@ -180,6 +191,7 @@ class BatchRunner {
   std::vector<kestu_cipher_span> spans_;
   std::vector<kestu_cipher_result> results_;
   std::vector<std::size_t> kept_;  // each line's result length in the output (0 for a failure)
+  std::size_t written_ = 0;        // the results' bytes, one after another
 };
 
 // Writes and flushes a batch's output with each failure reported where its

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <thread>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -33,6 +36,16 @@
 namespace {
 
 using namespace kestu_cipher::cli;
+
+// Each batch of --lines takes and gives back the same large temporaries;
+// glibc would return the top of its heap after each one and fault it in
+// anew for the next. Freed memory up to this much stays for the next batch.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
 
 [[noreturn]] void OutOfMemory() {
   std::fputs("kestu-cipher: out of memory\n", stderr);
@@ -167,6 +180,7 @@ int CipherOneText(const kestu_cipher_key* key, const Options& options) {
 
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
+  KeepFreedMemory();
 #ifdef _WIN32
   // Bytes in and out exactly as they are: no CR LF translation.
   _setmode(_fileno(stdin), _O_BINARY);
