@@ -24,7 +24,7 @@ std::optional<KeyProblem> ReadKeyFile(const Options& options, ByteBuffer& key) {
   if (end.kind == ReadAllEnd::kFailed)
     return KeyProblem{ExitCode::kInputOutput, unreadable + std::strerror(end.error)};
   if (end.kind == ReadAllEnd::kTooLong)
-    return KeyProblem{ExitCode::kInputOutput, unreadable + "longer than 64 KiB, which no key is"};
+    return KeyProblem{ExitCode::kInputOutput, unreadable + "longer than 64 KiB, too long for a key"};
   key.Resize(LengthWithoutFinalLineEnd(key.data(), key.size()));
   // Editors that save UTF-8 with a byte-order mark put it first; it is not
   // part of the key. In GBK those bytes are characters and stay.

@@ -79,6 +79,17 @@ class SingleText(unittest.TestCase):
         self.assertEqual(ok("encrypt", "--key", "k", stdin=text), from_file)
         self.assertEqual(ok("decrypt", "--key", "k", stdin=from_file), text + b"\n")
 
+    def test_results_longer_than_a_realistic_text_gives(self):
+        # The result's room is sized for common texts; the euro sign, one byte
+        # in GBK and three in UTF-8, outgrows it, and the call is run again.
+        euros = "€" * 5000
+        gbk_euros = b"\x80" * 5000
+        command = ok("encrypt", "--key", "k", euros)
+        self.assertEqual(ok("encrypt", "--encoding", "gbk", "--key", "k", gbk_euros), command)
+        raw = ok("encrypt", "--form", "raw", "--encoding", "gbk", "--key", "k", gbk_euros).strip()
+        self.assertEqual(ok("decrypt", "--form", "raw", "--key", "k", raw), (euros + "\n").encode())
+        self.assertEqual(ok("decrypt", "--encoding", "gbk", "--key", "k", command.strip()), gbk_euros + b"\n")
+
     def test_empty_text_and_empty_key(self):
         cipher = ok("encrypt", "--key", "", "")
         self.assertEqual(len(cipher.strip()), 14)  # 12 Base64 characters, one "=" escaped
@@ -201,6 +212,40 @@ class Flags(unittest.TestCase):
                                      ok("encrypt", name, value, "--form", "raw", "--encoding", "gbk", "x", env=env))
         self.assertEqual(ok("encrypt", "--lines", "--threads=2", "--key", "k", stdin=b"a\nb\n"),
                          ok("encrypt", "--lines", "--threads", "2", "--key", "k", stdin=b"a\nb\n"))
+
+
+class Decryption(unittest.TestCase):
+    """What the tool gives back: the text exactly, or what the plugin gives."""
+
+    def test_every_text_encryption_takes_comes_back_exactly(self):
+        for text in ("  x  ", "a€", " €", "€€€", "€中", "\u3000全角\u3000", "€ "):
+            for form in ("command", "raw"):
+                with self.subTest(text=text, form=form):
+                    cipher = ok("encrypt", "--form", form, "--key", "密钥", "--", text).strip()
+                    self.assertEqual(ok("decrypt", "--form", form, "--key", "密钥", cipher), (text + "\n").encode())
+
+    def test_trim_takes_the_euro_sign_for_a_character(self):
+        # In GBK "€" is the one byte 0x80, not the first half of a pair.
+        for text, trimmed in (("€ ", "€"), (" a€ ", "a€"), ("\u3000€\u3000", "€")):
+            with self.subTest(text=text):
+                cipher = ok("encrypt", "--key", "密钥", "--", text).strip()
+                self.assertEqual(ok("decrypt", "--trim", "--key", "密钥", cipher), (trimmed + "\n").encode())
+
+    def test_strict_refuses_what_encryption_never_gives(self):
+        # Whole blocks with valid padding under the right key, deciphering to
+        # bytes that no encryption of a text gives.
+        for form, deciphered in (("command", b"no byte-order mark"), ("command", b"\xef\xbb\xbfa\x00b"),
+                                 ("raw", b"a\x00b")):
+            with self.subTest(form=form, deciphered=deciphered):
+                code, out, err = run("decrypt", "--form", form, "--key", "k", encrypt_text(deciphered, b"k"))
+                self.assertEqual((code, out), (EXIT_NOT_DECIPHERABLE, b""), err)
+                self.assertIn("wrong key or damaged cipher text", err)
+
+    def test_lenient_trim_gives_what_a_scripts_decryption_delivers(self):
+        # Seen from the plugin itself: Decryption of this text under 密码
+        # delivers these GBK bytes (a wrong key's garbage, "?" for what GBK lacks).
+        self.assertEqual(ok("decrypt", "--lenient", "--trim", "--encoding", "gbk", "--key", "密码".encode("gbk"),
+                            "fLboFLvgi5fYqdTxjHwrsA=="), bytes.fromhex("3F3FA8B03F093F4D3F") + b"\n")
 
 
 class Lines(unittest.TestCase):
