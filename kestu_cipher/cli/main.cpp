@@ -37,13 +37,15 @@ namespace {
 
 using namespace kestu_cipher::cli;
 
-// Each batch of --lines takes and gives back the same large temporaries;
-// glibc would return the top of its heap after each one and fault it in
-// anew for the next. Freed memory up to this much stays for the next batch.
+// Each batch of --lines takes and gives back the same temporaries; glibc
+// would return the top of its heap after each batch and fault it in anew
+// for the next. Blocks of 1 MiB or more (a batch's output, a long line)
+// come from the system and go back to it; up to 16 MiB of freed heap stays
+// for the next batch.
 void KeepFreedMemory() {
 #ifdef __GLIBC__
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
 #endif
 }
 
