@@ -33,7 +33,8 @@ struct LineFailure {
   kestu_cipher_status status = KESTU_CIPHER_OK;
   kestu_cipher_detail detail{};
   // '\n' or '\r' when the line deciphered to a text holding that line
-  // break, which one output line cannot carry; 0 otherwise.
+  // break, which one output line cannot carry (the status is then
+  // KESTU_CIPHER_ERROR_UNDECODABLE); 0 otherwise.
   char lineBreak = 0;
 };
 

@@ -122,9 +122,8 @@ int CipherLines(const kestu_cipher_key* key, const Options& options) {
   job.perText = options.perText;
   int first = 0;
   auto report = [&](const LineFailure& failure) {
-    const ExitCode code = failure.lineBreak != 0 ? ExitCode::kNotDecipherable : ExitCodeOf(failure.status);
-    const int exit = Fail(
-        code, "line " + std::to_string(failure.line) + ": " + LineFailureText(failure, options.encoding));
+    const int exit = Fail(ExitCodeOf(failure.status), "line " + std::to_string(failure.line) + ": " +
+                                                          LineFailureText(failure, options.encoding));
     if (first == 0) first = exit;
   };
   DescriptorSource in(fileno(stdin));
