@@ -5,7 +5,9 @@
 # run: wall time, MiB/s, the ratio to the pipeline and peak memory, on a
 # tenth of the file and on the whole file (the memory stays flat). Every
 # output of the tool is compared byte for byte with the per-text path's
-# (--per-text: each line through the library's one-text call).
+# (--per-text: each line through the library's one-text call). Then the
+# peak memory of one long ASCII text: as one text and as one --lines line,
+# each direction and form, against the text's size.
 #   bench/kestu_cipher_bench.sh KESTU-CIPHER WORK-DIR [MIB]
 set -euo pipefail
 
@@ -116,14 +118,41 @@ for size in $((mib / 10)) "$mib"; do
         same "$work/out.txt" "$reference" "$action --form $form --threads $threads"
       done
     done
-    if [ "$form" = raw ]; then
-      cmp -s "$plain" "$back" || { echo "kestu_cipher_bench: raw round trip differs" >&2; exit 1; }
-    else
-      # The command form trims spaces at both ends of each line.
-      sed 's/^ *//; s/ *$//' "$plain" | cmp -s - "$back" ||
-        { echo "kestu_cipher_bench: command round trip differs" >&2; exit 1; }
-    fi
+    cmp -s "$plain" "$back" || { echo "kestu_cipher_bench: $form round trip differs" >&2; exit 1; }
     rm -f "$enc" "$back" "$work/out.txt"
   done
 done
 echo "Every kestu-cipher output above is byte for byte the per-text path's; the round trips give the input back."
+
+# One long ASCII text (no line end inside), through the one-text path and as
+# one line of --lines: peak resident memory against the text's size.
+long_mib=${KESTU_BENCH_LONG_MIB:-64}
+long=$work/long-$long_mib.txt
+[ -f "$long" ] || python3 -c '
+import sys
+size = int(sys.argv[1])
+piece = b"ASCII text for the memory figure, 0123456789 "
+with open(sys.argv[2], "wb") as out:
+    out.write((piece * (size // len(piece) + 1))[:size] + b"\n")
+' $((long_mib * 1048576)) "$long"
+long_bytes=$(($(stat -c %s "$long") - 1))
+echo "== one ASCII text of $long_mib MiB ($long_bytes bytes): peak memory"
+memory_row() {  # LABEL "seconds kib"
+  local seconds kib
+  read -r seconds kib <<<"$2"
+  awk -v l="$1" -v s="$seconds" -v k="$kib" -v b="$long_bytes" \
+    'BEGIN { printf "  %-48s %7.3f s %8.1f MiB peak %5.2fx the text\n", l, s, k / 1024, k * 1024 / b }'
+}
+for form in command raw; do
+  cipher=$work/long-cipher-$form.txt
+  for mode in one-text lines; do
+    mode_options=()
+    [ "$mode" = lines ] && mode_options=(--lines --threads 1)
+    memory_row "encrypt --form $form, $mode" \
+      "$(measure "$long" "$cipher" "$tool" encrypt "${mode_options[@]}" --form "$form" --key "$key")"
+    memory_row "decrypt --form $form, $mode" \
+      "$(measure "$cipher" "$work/long-back.txt" "$tool" decrypt "${mode_options[@]}" --form "$form" --key "$key")"
+    cmp -s "$long" "$work/long-back.txt" || { echo "kestu_cipher_bench: the long text's round trip differs" >&2; exit 1; }
+  done
+  rm -f "$cipher" "$work/long-back.txt"
+done

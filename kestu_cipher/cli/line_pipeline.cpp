@@ -2,16 +2,18 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <string>
-#include <thread>
 #include <vector>
 
+#include "kestu_cipher/cli/byte_buffer.h"
 #include "kestu_cipher/cli/line_reader.h"
+#include "kestu_cipher/cli/result_estimate.h"
+#include "kestu_cipher/cli/stream_error.h"
+#include "kestu_cipher/cli/thread.h"
 
 namespace kestu_cipher::cli {
 
@@ -21,14 +23,16 @@ namespace {
 // whichever comes first (the line that crosses the byte limit is the last).
 constexpr std::size_t kBatchBytes = 256 * 1024;
 constexpr std::size_t kBatchLines = 8192;
+// A batch's buffer that grew past this for a long line is given back after it.
+constexpr std::size_t kBufferKept = 64 * 1024 * 1024;
 
 // Lines of the input and, once run, their output.
 struct Batch {
   unsigned long long firstLine = 1;
-  std::string input;                    // the input's bytes as read, line ends included
+  ByteBuffer input;                     // the input's bytes as read, line ends included
   std::vector<LineReader::Line> lines;  // where each line is in input
 
-  std::string output;  // each result, or an empty line for a failure, with its LF
+  ByteBuffer output;  // each result, or an empty line for a failure, with its LF
   struct Failure {
     LineFailure failure;
     std::size_t outputAt;  // the output before this failure
@@ -37,9 +41,10 @@ struct Batch {
   bool stopped = false;  // a failure ends the run here
 
   void Clear() {
-    input.clear();
+    input.Clear();
     lines.clear();
-    output.clear();
+    if (output.capacity() > kBufferKept) output.Release();
+    output.Clear();
     failures.clear();
     stopped = false;
   }
@@ -48,7 +53,7 @@ struct Batch {
 // Reads whole lines into batches.
 class BatchReader {
  public:
-  explicit BatchReader(std::FILE* in) : reader_(in) {}
+  explicit BatchReader(ByteSource& in) : reader_(in) {}
 
   // Fills the batch with the next lines; false when there are none.
   bool Fill(Batch& batch) {
@@ -59,14 +64,23 @@ class BatchReader {
     return any;
   }
 
-  bool Failed() const { return reader_.Failed(); }
+  int Error() const { return reader_.Error(); }
 
  private:
   LineReader reader_;
   unsigned long long nextLine_ = 1;
 };
 
-// Runs a batch's lines; each worker keeps its own buffers.
+std::size_t Add(std::size_t a, std::size_t b) { return b > SIZE_MAX - a ? SIZE_MAX : a + b; }
+
+// The line break a deciphered text holds, or 0.
+char LineBreakIn(const char* text, std::size_t length) {
+  if (std::memchr(text, '\n', length)) return '\n';
+  if (std::memchr(text, '\r', length)) return '\r';
+  return 0;
+}
+
+// Runs a batch's lines into its output; each worker keeps its own arrays.
 class BatchRunner {
  public:
   explicit BatchRunner(const LineJob& job) : job_(job) {}
@@ -75,66 +89,53 @@ class BatchRunner {
     const std::size_t count = batch.lines.size();
     spans_.resize(count);
     results_.resize(count);
-    std::size_t bound = 0;
+    std::size_t bound = 0, estimate = 0;
     for (std::size_t i = 0; i < count; ++i) {
       spans_[i] = {batch.input.data() + batch.lines[i].start, batch.lines[i].length};
-      bound += job_.encrypt
-                   ? kestu_cipher_encrypt_bound(job_.form, KESTU_CIPHER_ENCODING_UTF8, spans_[i].length)
-                   : kestu_cipher_decrypt_bound(job_.form, KESTU_CIPHER_ENCODING_UTF8, spans_[i].length);
+      const std::size_t length = spans_[i].length;
+      bound = Add(bound, job_.encrypt ? kestu_cipher_encrypt_bound(job_.form, job_.encoding, length)
+                                      : kestu_cipher_decrypt_bound(job_.form, job_.encoding, length));
+      estimate += EstimateResult(job_.encrypt, job_.form, job_.encoding, length);
     }
-    // The bounds do not depend on the encoding for encryption; for
-    // decryption UTF-8's is the larger.
-    kestu_cipher_status status = job_.perText ? RunEach(bound) : RunBatch(bound);
-    batch.output.reserve(batch.input.size() + count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const unsigned long long line = batch.firstLine + i;
-      kestu_cipher_result r = results_[i];
-      if (status != KESTU_CIPHER_OK) r = {status, 0, 0, {}};
-      LineFailure failure{line, r.status, r.detail, false};
-      if (r.status == KESTU_CIPHER_OK && !job_.encrypt &&
-          std::memchr(out_.get() + r.offset, '\n', r.length)) {
-        failure.holdsLineFeed = true;
-        failure.status = KESTU_CIPHER_ERROR_UNDECODABLE;
-      }
-      if (failure.status != KESTU_CIPHER_OK || failure.holdsLineFeed) {
-        batch.failures.push_back({failure, batch.output.size()});
-        if (!job_.keepGoing || status != KESTU_CIPHER_OK) {
-          batch.stopped = true;
-          return;
-        }
-        batch.output += '\n';
-        continue;
-      }
-      batch.output.append(out_.get() + r.offset, r.length);
-      batch.output += '\n';
-    }
+    // The results come first, one after another; room for each line's LF
+    // is kept after them, to be put in place once they are known. Room for
+    // every bound lets the library write the results in place, and costs
+    // address space rather than memory (the pages are not touched); where
+    // the system will not grant that much (a very long line), the results
+    // get room for what they need, found out if need be.
+    if (!batch.output.TryReserve(Add(bound, count))) batch.output.Reserve(estimate + count);
+    const kestu_cipher_status status =
+        job_.perText ? RunEach(batch.output, count) : RunBatch(batch.output, count);
+    Lay(batch, status);
   }
 
  private:
-  void Reserve(std::size_t bound) {
-    if (bound <= capacity_) return;
-    out_.reset(new char[bound]);  // not zero-filled: only the results are written
-    capacity_ = bound;
-  }
-
-  kestu_cipher_status RunBatch(std::size_t bound) {
-    Reserve(bound);
+  kestu_cipher_status RunBatch(ByteBuffer& output, std::size_t count) {
     auto call = job_.encrypt ? kestu_cipher_key_encrypt_batch : kestu_cipher_key_decrypt_batch;
-    std::size_t length = 0;
-    return call(job_.key, job_.form, job_.flags, spans_.data(), spans_.size(), out_.get(), capacity_, &length,
-                results_.data());
+    kestu_cipher_status status = call(job_.key, job_.form, job_.flags, spans_.data(), count, output.data(),
+                                      output.capacity() - count, &written_, results_.data());
+    if (status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) return status;
+    // Longer than estimated: the call said how long; run again with that.
+    output.Reserve(written_ + count);
+    return call(job_.key, job_.form, job_.flags, spans_.data(), count, output.data(),
+                output.capacity() - count, &written_, results_.data());
   }
 
   // The reference: each line through the one-text call.
-  kestu_cipher_status RunEach(std::size_t bound) {
-    Reserve(bound);
+  kestu_cipher_status RunEach(ByteBuffer& output, std::size_t count) {
     auto call = job_.encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < spans_.size(); ++i) {
+    std::size_t& used = written_;
+    used = 0;
+    for (std::size_t i = 0; i < count; ++i) {
       std::size_t length = 0;
       kestu_cipher_detail detail{};
-      kestu_cipher_status status = call(job_.key, job_.form, job_.flags, spans_[i].data, spans_[i].length,
-                                        out_.get() + used, capacity_ - used, &length, &detail);
+      kestu_cipher_status status;
+      for (int attempt = 0;; ++attempt) {
+        status = call(job_.key, job_.form, job_.flags, spans_[i].data, spans_[i].length, output.data() + used,
+                      output.capacity() - count - used, &length, &detail);
+        if (status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL || attempt == 1) break;
+        output.Reserve(used + length + count);
+      }
       if (status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL || status == KESTU_CIPHER_ERROR_ARGUMENT ||
           status == KESTU_CIPHER_ERROR_OUT_OF_MEMORY)
         return status;
@@ -144,16 +145,58 @@ class BatchRunner {
     return KESTU_CIPHER_OK;
   }
 
+  // Decides which lines fail, then lays the output out in place: the
+  // results kept, each followed by its LF.
+  void Lay(Batch& batch, kestu_cipher_status status) {
+    const std::size_t count = batch.lines.size();
+    char* out = batch.output.data();
+    // compacted: where the results kept so far end once the dropped ones
+    // (a result holding a line break) are squeezed out.
+    std::size_t lines = 0, compacted = 0;
+    kept_.clear();
+    // One scan of all the results finds out whether any line needs a look.
+    const bool anyBreak = status == KESTU_CIPHER_OK && !job_.encrypt && LineBreakIn(out, written_) != 0;
+    for (; lines < count; ++lines) {
+      kestu_cipher_result r =
+          status == KESTU_CIPHER_OK ? results_[lines] : kestu_cipher_result{status, 0, 0, {}};
+      LineFailure failure{batch.firstLine + lines, r.status, r.detail, 0};
+      if (anyBreak && r.status == KESTU_CIPHER_OK) failure.lineBreak = LineBreakIn(out + r.offset, r.length);
+      if (failure.lineBreak != 0) failure.status = KESTU_CIPHER_ERROR_UNDECODABLE;
+      if (failure.status == KESTU_CIPHER_OK) {
+        if (r.offset != compacted) std::memmove(out + compacted, out + r.offset, r.length);
+        kept_.push_back(r.length);
+        compacted += r.length;
+        continue;
+      }
+      // compacted + lines: where this line's output starts once the LFs are in.
+      batch.failures.push_back({failure, compacted + lines});
+      if (!job_.keepGoing || status != KESTU_CIPHER_OK) {
+        batch.stopped = true;
+        break;
+      }
+      kept_.push_back(0);
+    }
+    // From the last line back, each result moves right by the LFs before it.
+    const std::size_t size = compacted + lines;
+    for (std::size_t i = lines, end = size; i-- > 0;) {
+      out[--end] = '\n';
+      compacted -= kept_[i];
+      end -= kept_[i];
+      if (end != compacted) std::memmove(out + end, out + compacted, kept_[i]);
+    }
+    batch.output.Resize(size);
+  }
+
   const LineJob& job_;
   std::vector<kestu_cipher_span> spans_;
   std::vector<kestu_cipher_result> results_;
-  std::unique_ptr<char[]> out_;
-  std::size_t capacity_ = 0;
+  std::vector<std::size_t> kept_;  // each line's result length in the output (0 for a failure)
+  std::size_t written_ = 0;        // the results' bytes, one after another
 };
 
-// Writes a batch's output with each failure reported where its line is;
-// false when the output cannot be written.
-bool WriteBatch(const Batch& batch, std::FILE* out, const std::function<void(const LineFailure&)>& report) {
+// Writes and flushes a batch's output with each failure reported where its
+// line is; 0, or the system's error number when the output cannot be written.
+int WriteBatch(const Batch& batch, std::FILE* out, const std::function<void(const LineFailure&)>& report) {
   std::size_t written = 0;
   auto writeUpTo = [&](std::size_t end) {
     const std::size_t n = end - written;
@@ -162,25 +205,27 @@ bool WriteBatch(const Batch& batch, std::FILE* out, const std::function<void(con
     return true;
   };
   for (const Batch::Failure& f : batch.failures) {
-    if (!writeUpTo(f.outputAt)) return false;
     // What went before is on its way before the failure is told.
-    if (std::fflush(out) != 0) return false;
+    if (!writeUpTo(f.outputAt) || std::fflush(out) != 0) return StreamError();
     report(f.failure);
   }
-  return writeUpTo(batch.output.size());
+  // A program waiting for these lines gets them now.
+  if (!writeUpTo(batch.output.size()) || std::fflush(out) != 0) return StreamError();
+  return 0;
 }
 
-LinesEnd RunInOneThread(const LineJob& job, std::FILE* in, std::FILE* out,
+LinesEnd RunInOneThread(const LineJob& job, ByteSource& in, std::FILE* out,
                         const std::function<void(const LineFailure&)>& report) {
   BatchReader reader(in);
   BatchRunner runner(job);
   Batch batch;
   while (reader.Fill(batch)) {
     runner.Run(batch);
-    if (!WriteBatch(batch, out, report)) return LinesEnd::kWriteFailed;
-    if (batch.stopped) return LinesEnd::kStopped;
+    if (const int error = WriteBatch(batch, out, report)) return {LinesEnd::kWriteFailed, error};
+    if (batch.stopped) return {LinesEnd::kStopped};
   }
-  return reader.Failed() ? LinesEnd::kReadFailed : LinesEnd::kDone;
+  if (reader.Error() != 0) return {LinesEnd::kReadFailed, reader.Error()};
+  return {};
 }
 
 // Reader -> workers -> ordered writer over a fixed set of batches: the
@@ -188,36 +233,26 @@ LinesEnd RunInOneThread(const LineJob& job, std::FILE* in, std::FILE* out,
 // calling thread) writes the batches in their order and frees them.
 class Pipeline {
  public:
-  Pipeline(const LineJob& job, std::FILE* in, std::FILE* out,
+  Pipeline(const LineJob& job, ByteSource& in, std::FILE* out,
            const std::function<void(const LineFailure&)>& report)
       : job_(job), in_(in), out_(out), report_(report), batches_(2 * job.threads + 2) {
     for (Batch& batch : batches_) free_.push_back(&batch);
   }
 
   LinesEnd Run() {
-    std::vector<std::thread> threads;
-    threads.emplace_back([this] { Read(); });
-    for (unsigned i = 0; i < job_.threads; ++i) threads.emplace_back([this] { Work(); });
-    LinesEnd end = Write();
-    bool readerDone;
-    {
-      std::unique_lock<std::mutex> hold(lock_);
-      cancelled_ = true;
-      batchFreed_.notify_all();
-      batchQueued_.notify_all();
-      // A run that stopped early waits only briefly for the reader, which may
-      // be blocked reading input nobody needs; the process ends without it.
-      readerExit_.wait_for(hold, std::chrono::milliseconds(200), [this] { return readerExited_; });
-      readerDone = readerExited_;
+    LinesEnd end;
+    threads_.resize(job_.threads + 1);
+    for (std::size_t i = 0; i < threads_.size() && end.error == 0; ++i) {
+      end.error = i == 0 ? threads_[0].Start([this] { Read(); }) : threads_[i].Start([this] { Work(); });
+      if (end.error == 0) ++end.threadsStarted;
     }
-    for (std::size_t i = 1; i < threads.size(); ++i) threads[i].join();
-    if (readerDone) {
-      threads[0].join();
-    } else {
-      threads[0].detach();
-      readerDetached_ = true;
-    }
-    if (end == LinesEnd::kDone && readFailed_) return LinesEnd::kReadFailed;
+    // Nothing is written unless every thread runs.
+    if (end.error != 0)
+      end.kind = LinesEnd::kThreadsFailed;
+    else
+      end = Write();
+    const int readError = Stop(end.threadsStarted > 0);
+    if (end.kind == LinesEnd::kDone && readError != 0) return {LinesEnd::kReadFailed, readError};
     return end;
   }
 
@@ -225,6 +260,32 @@ class Pipeline {
   bool ReaderDetached() const { return readerDetached_; }
 
  private:
+  // Ends the workers, and the reader if it ends soon: a run that stopped
+  // early waits only briefly for the reader, which may be blocked reading
+  // input nobody needs; the process ends without it. Returns the reader's
+  // read error.
+  int Stop(bool readerStarted) {
+    bool readerDone;
+    int readError;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      cancelled_ = true;
+      batchFreed_.notify_all();
+      batchQueued_.notify_all();
+      readerExit_.wait_for(hold, std::chrono::milliseconds(200), [this] { return readerExited_; });
+      readerDone = readerExited_;
+      readError = readError_;
+    }
+    for (std::size_t i = 1; i < threads_.size(); ++i) threads_[i].Join();
+    if (!readerStarted || readerDone) {
+      threads_[0].Join();
+    } else {
+      threads_[0].Detach();
+      readerDetached_ = true;
+    }
+    return readError;
+  }
+
   void Read() {
     ReadBatches();
     std::lock_guard<std::mutex> hold(lock_);
@@ -247,7 +308,7 @@ class Pipeline {
       std::lock_guard<std::mutex> hold(lock_);
       if (!any) {
         free_.push_back(batch);
-        readFailed_ = reader.Failed();
+        readError_ = reader.Error();
         batchCount_ = sequence;
         readDone_ = true;
         batchQueued_.notify_all();
@@ -286,12 +347,12 @@ class Pipeline {
         nextToWrite_ = next;
         batchRun_.wait(hold, [&] { return done_.count(next) != 0 || (readDone_ && next >= batchCount_); });
         auto found = done_.find(next);
-        if (found == done_.end()) return LinesEnd::kDone;
+        if (found == done_.end()) return {};
         batch = found->second;
         done_.erase(found);
       }
-      if (!WriteBatch(*batch, out_, report_)) return LinesEnd::kWriteFailed;
-      if (batch->stopped) return LinesEnd::kStopped;
+      if (const int error = WriteBatch(*batch, out_, report_)) return {LinesEnd::kWriteFailed, error};
+      if (batch->stopped) return {LinesEnd::kStopped};
       std::lock_guard<std::mutex> hold(lock_);
       free_.push_back(batch);
       batchFreed_.notify_one();
@@ -299,10 +360,11 @@ class Pipeline {
   }
 
   const LineJob& job_;
-  std::FILE* in_;
+  ByteSource& in_;
   std::FILE* out_;
   const std::function<void(const LineFailure&)>& report_;
   std::vector<Batch> batches_;
+  std::vector<Thread> threads_;  // the reader first, then the workers
 
   std::mutex lock_;
   // One condition a waiter: the reader waits for a free batch, the workers
@@ -311,15 +373,15 @@ class Pipeline {
   std::vector<Batch*> free_;
   std::vector<std::pair<unsigned long long, Batch*>> queue_;  // filled, in order
   std::map<unsigned long long, Batch*> done_;                 // run, by sequence
-  bool readDone_ = false, readFailed_ = false, cancelled_ = false, readerExited_ = false,
-       readerDetached_ = false;
+  bool readDone_ = false, cancelled_ = false, readerExited_ = false, readerDetached_ = false;
+  int readError_ = 0;
   unsigned long long batchCount_ = 0;
   unsigned long long nextToWrite_ = 0;
 };
 
 }  // namespace
 
-LinesEnd RunLines(const LineJob& job, std::FILE* in, std::FILE* out,
+LinesEnd RunLines(const LineJob& job, ByteSource& in, std::FILE* out,
                   const std::function<void(const LineFailure&)>& report) {
   if (job.threads <= 1) return RunInOneThread(job, in, out, report);
   auto pipeline = std::make_unique<Pipeline>(job, in, out, report);

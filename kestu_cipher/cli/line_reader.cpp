@@ -4,32 +4,38 @@
 
 namespace kestu_cipher::cli {
 
-LineReader::LineReader(std::FILE* stream, std::size_t readBlock)
-    : stream_(stream), readBlock_(readBlock > 0 ? readBlock : 1) {}
+namespace {
 
-bool LineReader::ReadBlock(std::string& input) {
-  const std::size_t had = input.size();
-  input.resize(had + readBlock_);
-  const std::size_t count = std::fread(input.data() + had, 1, readBlock_, stream_);
-  input.resize(had + count);
-  if (count == 0) {
+// A carry buffer that once held a long line is given back rather than kept.
+constexpr std::size_t kCarryKept = 1024 * 1024;
+
+}  // namespace
+
+LineReader::LineReader(ByteSource& source, std::size_t readBlock)
+    : source_(source), readBlock_(readBlock > 0 ? readBlock : 1) {}
+
+bool LineReader::ReadBlock(ByteBuffer& input) {
+  input.ReserveMore(readBlock_);
+  const ByteSource::Read read = source_.ReadSome(input.data() + input.size(), readBlock_);
+  input.Resize(input.size() + read.count);
+  if (read.count == 0) {
     atEnd_ = true;
-    failed_ = std::ferror(stream_) != 0;
+    error_ = read.error;
   }
-  return count > 0;
+  return read.count > 0;
 }
 
-bool LineReader::Next(std::string& input, std::vector<Line>& lines, std::size_t maxBytes,
+bool LineReader::Next(ByteBuffer& input, std::vector<Line>& lines, std::size_t maxBytes,
                       std::size_t maxLines) {
   lines.clear();
-  input.swap(carry_);
-  carry_.clear();
+  input.Swap(carry_);
+  carry_.Clear();
   if (maxLines == 0) maxLines = 1;
   // start: where the next line begins; scanned: how far LFs were looked for.
   std::size_t start = 0, scanned = 0;
   for (;;) {
     const char* data = input.data();
-    while (lines.size() < maxLines && start < maxBytes) {
+    while (lines.size() < maxLines && start < maxBytes && scanned < input.size()) {
       const auto* feed = static_cast<const char*>(std::memchr(data + scanned, '\n', input.size() - scanned));
       if (!feed) break;
       const std::size_t end = static_cast<std::size_t>(feed - data);
@@ -39,31 +45,26 @@ bool LineReader::Next(std::string& input, std::vector<Line>& lines, std::size_t 
     }
     if (lines.size() >= maxLines || (start >= maxBytes && !lines.empty())) break;
     scanned = input.size();
+    // Whole lines in hand are given before waiting for a writer.
+    if (!atEnd_ && !lines.empty() && !source_.Ready()) break;
     if (atEnd_ || !ReadBlock(input)) {
-      if (start < input.size()) lines.push_back({start, input.size() - start});
+      // A last line without LF counts, unless a failed read cut it short.
+      if (start < input.size() && error_ == 0) lines.push_back({start, input.size() - start});
       start = input.size();
       break;
     }
   }
-  carry_.assign(input, start, std::string::npos);
-  input.resize(start);
+  if (carry_.capacity() > kCarryKept) carry_.Release();
+  carry_.Assign(input.data() + start, input.size() - start);
+  input.Resize(start);
   return !lines.empty();
 }
 
-bool ReadAll(std::FILE* stream, std::string& text) {
-  text.clear();
-  std::vector<char> block(LineReader::kReadBlock);
-  for (;;) {
-    std::size_t count = std::fread(block.data(), 1, block.size(), stream);
-    text.append(block.data(), count);
-    if (count < block.size()) return std::ferror(stream) == 0;
-  }
-}
-
-void DropFinalLineEnd(std::string& text) {
-  if (text.empty() || text.back() != '\n') return;
-  text.pop_back();
-  if (!text.empty() && text.back() == '\r') text.pop_back();
+std::size_t LengthWithoutFinalLineEnd(const char* text, std::size_t length) {
+  if (length == 0 || text[length - 1] != '\n') return length;
+  --length;
+  if (length > 0 && text[length - 1] == '\r') --length;
+  return length;
 }
 
 }  // namespace kestu_cipher::cli

@@ -1,5 +1,6 @@
 // kestu-cipher: the plugin's cipher on the command line (see --help).
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,53 +10,48 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #endif
 
+#include "kestu_cipher/cli/byte_buffer.h"
+#include "kestu_cipher/cli/byte_source.h"
+#include "kestu_cipher/cli/exit_codes.h"
+#include "kestu_cipher/cli/failure_text.h"
+#include "kestu_cipher/cli/help_text.h"
+#include "kestu_cipher/cli/key_source.h"
 #include "kestu_cipher/cli/line_pipeline.h"
 #include "kestu_cipher/cli/line_reader.h"
 #include "kestu_cipher/cli/options.h"
+#include "kestu_cipher/cli/result_estimate.h"
+#include "kestu_cipher/cli/stream_error.h"
 #include "kestu_cipher/kestu_cipher.h"
 
 namespace {
 
-using kestu_cipher::cli::Action;
-using kestu_cipher::cli::KeySource;
-using kestu_cipher::cli::Options;
+using namespace kestu_cipher::cli;
 
-enum ExitCode {
-  kExitSuccess = 0,
-  kExitUsage = 2,
-  kExitInvalidInput = 3,
-  kExitNotDecipherable = 4,
-  kExitInputOutput = 5,
-  kExitInternal = 6,
-};
-
-ExitCode ExitCodeOf(kestu_cipher_status status) {
-  switch (status) {
-    case KESTU_CIPHER_OK:
-      return kExitSuccess;
-    case KESTU_CIPHER_ERROR_INVALID_ENCODING:
-    case KESTU_CIPHER_ERROR_NOT_IN_GBK:
-    case KESTU_CIPHER_ERROR_ZERO_BYTE:
-      return kExitInvalidInput;
-    case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT:
-    case KESTU_CIPHER_ERROR_UNDECODABLE:
-      return kExitNotDecipherable;
-    default:
-      return kExitInternal;
-  }
+// Each batch of --lines takes and gives back the same temporaries; glibc
+// would return the top of its heap after each batch and fault it in anew
+// for the next. Blocks of 1 MiB or more (a batch's output, a long line)
+// come from the system and go back to it; up to 16 MiB of freed heap stays
+// for the next batch.
+void KeepFreedMemory() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+#endif
 }
 
 [[noreturn]] void OutOfMemory() {
   std::fputs("kestu-cipher: out of memory\n", stderr);
-  std::exit(kExitInternal);
+  std::exit(static_cast<int>(ExitCode::kInternal));
 }
 
 std::optional<kestu_cipher_encoding> SystemEncoding() {
@@ -76,70 +72,25 @@ std::optional<kestu_cipher_encoding> SystemEncoding() {
 
 int Fail(ExitCode code, const std::string& message) {
   std::fprintf(stderr, "kestu-cipher: %s\n", message.c_str());
-  return code;
+  return static_cast<int>(code);
 }
 
-// What a status means for the person reading the message.
-const char* Meaning(kestu_cipher_status status, kestu_cipher_encoding encoding) {
-  switch (status) {
-    case KESTU_CIPHER_ERROR_INVALID_ENCODING:
-      return encoding == KESTU_CIPHER_ENCODING_GBK ? "not valid GBK" : "not valid UTF-8";
-    case KESTU_CIPHER_ERROR_NOT_IN_GBK:
-      return "a character that GBK cannot hold";
-    case KESTU_CIPHER_ERROR_ZERO_BYTE:
-      return "a zero byte";
-    case KESTU_CIPHER_ERROR_NOT_CIPHER_TEXT:
-      return "not a cipher text: a character outside ASCII";
-    default:
-      return kestu_cipher_status_text(status);
-  }
+std::string Reason(int error) { return std::strerror(error); }
+
+int FailReading(int error) {
+  return Fail(ExitCode::kInputOutput, "cannot read the standard input: " + Reason(error));
 }
 
-// What went wrong, and where: "the key: not valid UTF-8 at byte 3".
-std::string Describe(kestu_cipher_status status, const kestu_cipher_detail& detail,
-                     kestu_cipher_encoding encoding) {
-  std::string message;
-  if (detail.input != KESTU_CIPHER_INPUT_NONE)
-    message.append(detail.input == KESTU_CIPHER_INPUT_KEY ? "the key: " : "the text: ");
-  message.append(Meaning(status, encoding));
-  if (detail.input != KESTU_CIPHER_INPUT_NONE && detail.offset != KESTU_CIPHER_NO_OFFSET)
-    message.append(" at byte ").append(std::to_string(detail.offset));
-  return message;
+int FailWriting(int error) {
+  return Fail(ExitCode::kInputOutput, "cannot write the output: " + Reason(error));
 }
 
-// The key's bytes as the options give them; an error message when they cannot be had.
-std::optional<std::string> KeyBytes(const Options& options, std::string& key) {
-  switch (options.keySource) {
-    case KeySource::kArgument:
-      key = options.key;
-      return std::nullopt;
-    case KeySource::kEnvironment: {
-      const char* value = std::getenv(options.key.c_str());
-      if (!value) return "the environment variable " + options.key + " is not set";
-      key = value;
-      return std::nullopt;
-    }
-    case KeySource::kFile: {
-      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(options.key.c_str(), "rb"),
-                                                           std::fclose);
-      if (!file || !kestu_cipher::cli::ReadAll(file.get(), key))
-        return "cannot read the key file " + options.key + ": " + std::strerror(errno);
-      kestu_cipher::cli::DropFinalLineEnd(key);
-      return std::nullopt;
-    }
-  }
-  return "no key";
-}
-
-bool WriteLine(std::string_view text) {
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) return false;
-  return std::fputc('\n', stdout) != EOF;
-}
-
-int FinishOutput() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout))
-    return Fail(kExitInputOutput, "cannot write the output");
-  return kExitSuccess;
+// Writes the text and a line feed, and flushes.
+int WriteResult(std::string_view text) {
+  if ((!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) ||
+      std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0)
+    return FailWriting(StreamError());
+  return 0;
 }
 
 kestu_cipher_flags FlagsOf(const Options& options) {
@@ -152,96 +103,115 @@ unsigned Processors() {
   return count > 0 ? count : 1;
 }
 
+std::string LineFailureText(const LineFailure& failure, kestu_cipher_encoding encoding) {
+  if (failure.lineBreak == 0) return DescribeFailure(failure.status, failure.detail, encoding);
+  return std::string("the deciphered text holds a ") +
+         (failure.lineBreak == '\n' ? "line feed" : "carriage return") + ", which --lines cannot carry";
+}
+
 // --lines: each line a text, each result a line, through the threaded pipeline.
-int RunLines(const kestu_cipher_key* key, const Options& options) {
-  kestu_cipher::cli::LineJob job;
+int CipherLines(const kestu_cipher_key* key, const Options& options) {
+  LineJob job;
   job.key = key;
   job.encrypt = options.action == Action::kEncrypt;
   job.form = options.form;
+  job.encoding = options.encoding;
   job.flags = FlagsOf(options);
   job.threads = options.threads != 0 ? options.threads : Processors();
   job.keepGoing = options.keepGoing;
   job.perText = options.perText;
-  ExitCode first = kExitSuccess;
-  auto report = [&](const kestu_cipher::cli::LineFailure& failure) {
-    // A line feed in a result would split it over two output lines.
-    const ExitCode code = failure.holdsLineFeed ? kExitNotDecipherable : ExitCodeOf(failure.status);
-    const std::string problem = failure.holdsLineFeed
-                                    ? "the deciphered text holds a line feed, which --lines cannot carry"
-                                    : Describe(failure.status, failure.detail, options.encoding);
-    Fail(code, "line " + std::to_string(failure.line) + ": " + problem);
-    if (first == kExitSuccess) first = code;
+  int first = 0;
+  auto report = [&](const LineFailure& failure) {
+    const int exit = Fail(ExitCodeOf(failure.status), "line " + std::to_string(failure.line) + ": " +
+                                                          LineFailureText(failure, options.encoding));
+    if (first == 0) first = exit;
   };
-  switch (kestu_cipher::cli::RunLines(job, stdin, stdout, report)) {
-    case kestu_cipher::cli::LinesEnd::kWriteFailed:
-      return Fail(kExitInputOutput, "cannot write the output");
-    case kestu_cipher::cli::LinesEnd::kReadFailed:
-      FinishOutput();
-      return Fail(kExitInputOutput, "cannot read the standard input");
-    case kestu_cipher::cli::LinesEnd::kStopped:
-      FinishOutput();
-      return first;
-    case kestu_cipher::cli::LinesEnd::kDone:
+  DescriptorSource in(fileno(stdin));
+  const LinesEnd end = RunLines(job, in, stdout, report);
+  switch (end.kind) {
+    case LinesEnd::kWriteFailed:
+      return FailWriting(end.error);
+    case LinesEnd::kReadFailed:
+      return FailReading(end.error);
+    case LinesEnd::kThreadsFailed:
+      return Fail(ExitCode::kInternal, "cannot start thread " + std::to_string(end.threadsStarted + 1) +
+                                           " of " + std::to_string(job.threads + 1) + " for --threads " +
+                                           std::to_string(job.threads) + ": " + Reason(end.error) +
+                                           "; nothing was written");
+    case LinesEnd::kStopped:
+    case LinesEnd::kDone:
       break;
   }
-  const int finished = FinishOutput();
-  return finished != kExitSuccess ? finished : first;
+  return first;
 }
 
-int RunOne(const kestu_cipher_key* key, const Options& options) {
-  std::string input;
+// One text: the argument, or the whole standard input less one final line end.
+int CipherOneText(const kestu_cipher_key* key, const Options& options) {
+  ByteBuffer read;
+  std::string_view input;
   if (options.text) {
     input = *options.text;
   } else {
-    if (!kestu_cipher::cli::ReadAll(stdin, input))
-      return Fail(kExitInputOutput, "cannot read the standard input");
-    kestu_cipher::cli::DropFinalLineEnd(input);
+    DescriptorSource in(fileno(stdin));
+    const ReadAllEnd end = ReadAll(in, read, SIZE_MAX);
+    if (end.kind != ReadAllEnd::kDone) return FailReading(end.error);
+    input = {read.data(), LengthWithoutFinalLineEnd(read.data(), read.size())};
   }
-  auto call = options.action == Action::kEncrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
-  std::vector<char> result(4096);
+  const bool encrypt = options.action == Action::kEncrypt;
+  auto call = encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
+  ByteBuffer result;
+  // Room for what a realistic text gives (and its NUL); a longer result is
+  // reported with its length and run once more.
+  result.Reserve(EstimateResult(encrypt, options.form, options.encoding, input.size()) + 1);
   std::size_t length = 0;
   kestu_cipher_detail detail{};
-  kestu_cipher_status status;
-  while ((status = call(key, options.form, FlagsOf(options), input.data(), input.size(), result.data(),
-                        result.size(), &length, &detail)) == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL)
-    result.resize(length + 1);
-  if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), Describe(status, detail, options.encoding));
-  if (!WriteLine({result.data(), length})) return Fail(kExitInputOutput, "cannot write the output");
-  return FinishOutput();
+  kestu_cipher_status status = call(key, options.form, FlagsOf(options), input.data(), input.size(),
+                                    result.data(), result.capacity(), &length, &detail);
+  if (status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) {
+    result.Reserve(length + 1);
+    status = call(key, options.form, FlagsOf(options), input.data(), input.size(), result.data(),
+                  result.capacity(), &length, &detail);
+  }
+  if (status != KESTU_CIPHER_OK)
+    return Fail(ExitCodeOf(status), DescribeFailure(status, detail, options.encoding));
+  return WriteResult({result.data(), length});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::set_new_handler(OutOfMemory);
+  KeepFreedMemory();
 #ifdef _WIN32
   // Bytes in and out exactly as they are: no CR LF translation.
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  kestu_cipher::cli::ParsedOptions parsed = kestu_cipher::cli::ParseOptions(argc, argv, SystemEncoding());
+  ParsedOptions parsed = ParseOptions(argc, argv, SystemEncoding());
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "kestu-cipher: %s\nTry 'kestu-cipher --help'.\n", parsed.error.c_str());
-    return kExitUsage;
+    return static_cast<int>(ExitCode::kUsage);
   }
   const Options& options = parsed.options;
   if (options.action == Action::kHelp) {
-    std::fputs(kestu_cipher::cli::kHelpText, stdout);
-    return FinishOutput();
+    if (std::fputs(HelpText().c_str(), stdout) == EOF || std::fflush(stdout) != 0)
+      return FailWriting(StreamError());
+    return 0;
   }
+  if (options.action == Action::kVersion)
+    return WriteResult(std::string("kestu-cipher ") + kestu_cipher_version());
 
   // The key is read and checked once, before any input is read.
-  std::string keyBytes;
-  if (std::optional<std::string> problem = KeyBytes(options, keyBytes)) {
-    const bool unreadable = options.keySource == KeySource::kFile;
-    return Fail(unreadable ? kExitInputOutput : kExitUsage, *problem);
-  }
+  ByteBuffer keyBytes;
+  if (std::optional<KeyProblem> problem = ReadKey(options, keyBytes))
+    return Fail(problem->code, problem->message);
   kestu_cipher_key* made = nullptr;
   kestu_cipher_detail detail{};
-  kestu_cipher_status status =
+  const kestu_cipher_status status =
       kestu_cipher_key_new(options.encoding, keyBytes.data(), keyBytes.size(), &made, &detail);
-  if (status != KESTU_CIPHER_OK) return Fail(ExitCodeOf(status), Describe(status, detail, options.encoding));
+  if (status != KESTU_CIPHER_OK)
+    return Fail(ExitCodeOf(status), DescribeFailure(status, detail, options.encoding));
   std::unique_ptr<kestu_cipher_key, void (*)(kestu_cipher_key*)> key(made, kestu_cipher_key_free);
 
-  return options.lines ? RunLines(key.get(), options) : RunOne(key.get(), options);
+  return options.lines ? CipherLines(key.get(), options) : CipherOneText(key.get(), options);
 }

@@ -91,7 +91,7 @@ class Installed(unittest.TestCase):
                      lib + "/pkgconfig/kestu-cipher.pc", lib + "/pkgconfig/kestu-cipher-static.pc",
                      lib + "/cmake/KestuCipher/KestuCipherConfig.cmake",
                      lib + "/cmake/KestuCipher/KestuCipherConfigVersion.cmake",
-                     "share/doc/kestu-cipher/format.md"]:
+                     "share/man/man1/kestu-cipher.1", "share/doc/kestu-cipher/format.md"]:
             self.assertTrue(os.path.isfile(prefix(path)), path)
         # The link names lead to the versioned file.
         self.assertEqual(os.readlink(prefix(lib, "libkestu-cipher.so." + major)), "libkestu-cipher.so." + ARGS.version)
@@ -103,6 +103,7 @@ class Installed(unittest.TestCase):
         self.assertEqual([n for n in needed(tool) if re.match(r"lib(a|ub|t|l)san", n)], [])
         self.assertEqual(run(tool, "encrypt", "--key", "secret", "hello"), b"kWVt680pydfvMa8QdDmJ9g%3D%3D\n")
         self.assertEqual(run(tool, "decrypt", "--key", "secret", "kWVt680pydfvMa8QdDmJ9g=="), b"hello\n")
+        self.assertEqual(run(tool, "--version"), b"kestu-cipher %s\n" % ARGS.version.encode())
 
 
 class SharedLibrary(unittest.TestCase):
