@@ -160,9 +160,15 @@ int CipherOneText(const kestu_cipher_key* key, const Options& options) {
   const bool encrypt = options.action == Action::kEncrypt;
   auto call = encrypt ? kestu_cipher_key_encrypt : kestu_cipher_key_decrypt;
   ByteBuffer result;
-  // Room for what a realistic text gives (and its NUL); a longer result is
-  // reported with its length and run once more.
-  result.Reserve(EstimateResult(encrypt, options.form, options.encoding, input.size()) + 1);
+  // Room for the longest result the library can give (and its NUL), so that
+  // it does its work once: only the pages written are ever touched. Where the
+  // system does not grant that much, room for what a realistic text gives;
+  // a longer result is then reported with its length and run once more.
+  const std::size_t bound = encrypt
+                                ? kestu_cipher_encrypt_bound(options.form, options.encoding, input.size())
+                                : kestu_cipher_decrypt_bound(options.form, options.encoding, input.size());
+  if (bound == SIZE_MAX || !result.TryReserve(bound + 1))
+    result.Reserve(EstimateResult(encrypt, options.form, options.encoding, input.size()) + 1);
   std::size_t length = 0;
   kestu_cipher_detail detail{};
   kestu_cipher_status status = call(key, options.form, FlagsOf(options), input.data(), input.size(),

@@ -114,7 +114,7 @@ class Decryption {
       const std::string_view bytes(reinterpret_cast<const char*>(gathered_.Data()) + entry.at, entry.bytes);
       TextOutcome& outcome = outcomes_[entry.text];
       const std::size_t start = output_.Length();
-      outcome.failure = lenient_ ? FinishLeniently(bytes) : FinishStrictly(entry.text, bytes);
+      outcome.failure = lenient_ ? FinishLeniently(bytes) : FinishStrictly(entry.text, bytes, false);
       if (outcome.failure.Ok()) {
         outcome.offset = start;
         outcome.length = output_.Length() - start;
@@ -159,9 +159,11 @@ class Decryption {
         return false;
       }
     }
+    const std::size_t room = given.size() / 4 * 3 + 8;
+    if (room > kMostGathered) return DecryptInTheOutput(index, room);
     const std::size_t at = gathered_.Size();
     std::size_t failedAt = 0;
-    const std::size_t n = DecodeStrictly(given, command_, gathered_.Room(given.size() / 4 * 3 + 8), failedAt);
+    const std::size_t n = DecodeStrictly(given, command_, gathered_.Room(room), failedAt);
     if (n == text::kNotCanonical) {
       Fail(index, Fault::kUndecodable, failedAt);
       return false;
@@ -175,6 +177,30 @@ class Decryption {
     return true;
   }
 
+  // A text too long to gather: decoded into the room its result will take,
+  // deciphered there in one engine call and finished there, so that no copy
+  // of it is made beside the caller's buffer. Returns false: nothing gathered.
+  bool DecryptInTheOutput(std::size_t index, std::size_t room) {
+    Flush();  // the texts before it come first
+    const std::string_view given = Given(index);
+    const std::size_t start = output_.Length();
+    auto* region = reinterpret_cast<unsigned char*>(output_.Room(room));
+    std::size_t failedAt = 0;
+    const std::size_t n = DecodeStrictly(given, command_, region, failedAt);
+    if (n == text::kNotCanonical || n == 0 || n % kBlock != 0) {
+      Fail(index, Fault::kUndecodable, n == text::kNotCanonical ? failedAt : given.size());
+      return false;
+    }
+    DecipherBlocks(key_.Schedules(), region, region, n / kBlock);
+    TextOutcome& outcome = outcomes_[index];
+    outcome.failure = FinishStrictly(index, std::string_view(reinterpret_cast<const char*>(region), n), true);
+    if (outcome.failure.Ok()) {
+      outcome.offset = start;
+      outcome.length = output_.Length() - start;
+    }
+    return false;
+  }
+
   // Where in the given text the character lies that holds the first bit of
   // deciphered byte `byte`.
   Failure AtDecipheredByte(std::size_t index, std::size_t byte) const {
@@ -183,7 +209,10 @@ class Decryption {
             command_ ? text::PositionInEscaped(Given(index), position) : position};
   }
 
-  Failure FinishStrictly(std::size_t index, std::string_view bytes) {
+  // The text of deciphered `bytes`, checked; `inPlace` when they lie where
+  // the result goes (then a result converted from them is converted from a
+  // copy, since it would be written over what it is read from).
+  Failure FinishStrictly(std::size_t index, std::string_view bytes, bool inPlace) {
     const auto* block = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size() - kBlock;
     const std::size_t broken = BrokenPadding(block);
     if (broken < kBlock) return AtDecipheredByte(index, bytes.size() - kBlock + broken);
@@ -194,13 +223,20 @@ class Decryption {
         if (k >= plain.size() || plain[k] != kByteOrderMark[k]) return AtDecipheredByte(index, k);
       bodyStart = kByteOrderMark.size();
     }
-    const std::string_view body = plain.substr(bodyStart);
+    std::string_view body = plain.substr(bodyStart);
     if (const std::size_t zero = FirstZeroByte(body); zero != std::string_view::npos)
       return AtDecipheredByte(index, bodyStart + zero);
+    // ASCII is its own GBK and UTF-8: only other text is converted.
+    const bool converting = command_ != utf8Caller_ && !IsAscii(body);
+    if (inPlace && converting) {
+      inPlaceCopy_.assign(body);
+      body = inPlaceCopy_;
+    }
     cp936::Result converted;
-    if (command_ && utf8Caller_) {
-      converted = cp936::CheckUtf8ToGbk(body);
-      if (converted.ok()) Put(trim_ ? TrimUtf8(body, scratch_) : body);
+    if (!converting) {
+      // Given back as it is, once checked.
+      converted = command_ ? cp936::CheckUtf8ToGbk(body) : cp936::CheckGbkToUtf8(body);
+      if (converted.ok()) Put(command_ && trim_ ? TrimUtf8(body) : body);
     } else if (command_) {
       char* at = output_.Room(cp936::Utf8ToGbkRoom(body.size()));
       converted = cp936::Utf8ToGbk(body, at);
@@ -209,13 +245,10 @@ class Decryption {
         const std::string_view kept = trim_ ? TrimGbk(gbk) : gbk;
         output_.Keep(kept.data(), kept.size());
       }
-    } else if (utf8Caller_) {
+    } else {
       char* at = output_.Room(cp936::GbkToUtf8Room(body.size()));
       converted = cp936::GbkToUtf8(body, at);
       if (converted.ok()) output_.Keep(at, converted.length);
-    } else {
-      converted = cp936::CheckGbkToUtf8(body);
-      if (converted.ok()) Put(body);
     }
     if (!converted.ok()) return AtDecipheredByte(index, bodyStart + converted.offset);
     return {};
@@ -290,7 +323,8 @@ class Decryption {
 
   void Put(std::string_view bytes) {
     char* at = output_.Room(bytes.size());
-    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    // A result may be given back from where it lies (DecryptInTheOutput).
+    if (!bytes.empty()) std::memmove(at, bytes.data(), bytes.size());
     output_.Keep(at, bytes.size());
   }
 
@@ -302,7 +336,7 @@ class Decryption {
   BlockBuffer gathered_;
   std::array<Entry, kMostEntries> entries_;
   std::size_t entryCount_ = 0;
-  std::string scratch_, scriptGbk_, unescaped_, readBack_, decoded_;
+  std::string inPlaceCopy_, scriptGbk_, unescaped_, readBack_, decoded_;
 };
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "kestu_cipher/path/texts.h"
 #include "kestu_cipher/path/block_buffer.h"
 #include "kestu_cipher/text/base64.h"
+#include "kestu_cipher/text/bytes.h"
 #include "kestu_cipher/text/cp936.h"
 
 namespace kestu_cipher::path {
@@ -130,8 +131,11 @@ class Encryption {
   // the raw form GBK. The text has been checked, so the conversions hold.
   std::string_view Body(std::string_view text) {
     const bool utf8Caller = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
-    if (command_ == utf8Caller) return text;
-    const std::size_t room = utf8Caller ? cp936::Utf8ToGbkRoom(text.size()) : cp936::GbkToUtf8Room(text.size());
+    // ASCII is the same bytes in both encodings.
+    if (command_ == utf8Caller || text::bytes::AsciiPrefix(text.data(), text.size()) == text.size())
+      return text;
+    const std::size_t room =
+        utf8Caller ? cp936::Utf8ToGbkRoom(text.size()) : cp936::GbkToUtf8Room(text.size());
     if (room > convertedSize_) {
       converted_ = std::make_unique_for_overwrite<char[]>(room);
       convertedSize_ = room;

@@ -1,8 +1,6 @@
 #include "kestu_cipher/path/trimming.h"
 
 #include "core/gbk_text.h"
-#include "kestu_cipher/text/bytes.h"
-#include "kestu_cipher/text/cp936.h"
 
 namespace kestu_cipher::path {
 
@@ -27,26 +25,29 @@ std::string_view TrimGbk(std::string_view gbk) {
   return gbk.substr(start, end - start);
 }
 
-std::string_view TrimUtf8(std::string_view utf8, std::string& scratch) {
-  // ASCII is the same bytes in GBK.
-  if (text::bytes::AsciiPrefix(utf8.data(), utf8.size()) == utf8.size()) return TrimGbk(utf8);
-  // Otherwise by the GBK's characters: the bytes cut off at each end are
-  // whole characters there, so the UTF-8 keeps the same characters.
-  scratch.resize(cp936::Utf8ToGbkRoom(utf8.size()));
-  const std::string_view gbk(scratch.data(), cp936::Utf8ToGbk(utf8, scratch.data()).length);
-  const std::string_view kept = TrimGbk(gbk);
-  const std::size_t dropFront = static_cast<std::size_t>(kept.data() - gbk.data());
-  const std::size_t dropBack = gbk.size() - dropFront - kept.size();
-  // Spaces are one UTF-8 byte (ASCII) or three (U+3000) for two GBK bytes;
-  // an incomplete last character cannot be in a text GBK holds.
-  auto utf8Length = [](std::string_view gbkPart) {
-    std::size_t n = 0;
-    for (GbkWalker c(gbkPart); !c.AtEnd(); c.Next()) n += c.Character().size() == 1 ? 1 : 3;
-    return n;
-  };
-  const std::size_t front = utf8Length(gbk.substr(0, dropFront));
-  const std::size_t back = utf8Length(gbk.substr(gbk.size() - dropBack));
-  return utf8.substr(front, utf8.size() - front - back);
+std::string_view TrimUtf8(std::string_view utf8) {
+  // In a text GBK holds exactly every character is two GBK bytes but for
+  // ASCII and "€" (0x80), which are one; so its GBK characters are its
+  // UTF-8 characters, and a space at an end is the same space in both.
+  constexpr std::string_view kFullWidthSpace = "\xE3\x80\x80";
+  for (;;) {
+    if (!utf8.empty() && utf8.front() == ' ')
+      utf8.remove_prefix(1);
+    else if (utf8.substr(0, kFullWidthSpace.size()) == kFullWidthSpace)
+      utf8.remove_prefix(kFullWidthSpace.size());
+    else
+      break;
+  }
+  for (;;) {
+    if (!utf8.empty() && utf8.back() == ' ')
+      utf8.remove_suffix(1);
+    else if (utf8.size() >= kFullWidthSpace.size() &&
+             utf8.substr(utf8.size() - kFullWidthSpace.size()) == kFullWidthSpace)
+      utf8.remove_suffix(kFullWidthSpace.size());
+    else
+      break;
+  }
+  return utf8;
 }
 
 }  // namespace kestu_cipher::path

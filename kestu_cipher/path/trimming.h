@@ -4,7 +4,6 @@
 // time by the one character rule (core/gbk_text.h), and an incomplete last
 // character goes too.
 
-#include <string>
 #include <string_view>
 
 namespace kestu_cipher::path {
@@ -13,8 +12,7 @@ namespace kestu_cipher::path {
 std::string_view TrimGbk(std::string_view gbk);
 
 // The same for a UTF-8 text that GBK holds exactly (checked by the caller):
-// trimmed as its GBK would be. `scratch` holds the GBK on the way when the
-// text is not ASCII.
-std::string_view TrimUtf8(std::string_view utf8, std::string& scratch);
+// trimmed as its GBK would be.
+std::string_view TrimUtf8(std::string_view utf8);
 
 }  // namespace kestu_cipher::path

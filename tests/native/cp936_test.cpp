@@ -14,9 +14,9 @@
 namespace {
 
 namespace cp936 = kestu_cipher::cp936;
-using kestu_cipher::Fault;
 using cp936_calls::Converted;
 using hex_text::ToSpacedHex;
+using kestu_cipher::Fault;
 
 const char* FaultName(Fault fault) {
   switch (fault) {

@@ -598,3 +598,72 @@ TEST(KeyContext, ManyThreadsOnOneKeyGiveTheSingleThreadResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts longer than a call gathers are deciphered where their result goes:
+// every form and encoding, trimmed or not, alone and between short texts,
+// give the texts back; a damaged block in one is refused. (Compared whole,
+// never printed: they are long.)
+TEST(KeyContext, LongTextsGoThroughTheirResultsRoom) {
+  std::string utf8 = "  ";
+  while (utf8.size() < 200000) utf8 += "中文 text €　";
+  utf8 += "x　 ";
+  KeyPtr utf8Key = MakeKey(kUtf8, "密钥");
+  KeyPtr gbkKey = MakeKey(kGbk, "\xC3\xDC\xD4\xBF");  // the same key
+  const std::string gbk =
+      Decrypt(gbkKey.get(), kRaw, kNone, Encrypt(utf8Key.get(), kRaw, kNone, utf8).text).text;
+  ASSERT_FALSE(gbk.empty());
+  const std::string ascii(300000, 'x');
+  struct Case {
+    const char* name;
+    const kestu_cipher_key* key;
+    kestu_cipher_encoding encoding;
+    kestu_cipher_form form;
+    std::string text, trimmed;
+  } cases[] = {
+      {"command, UTF-8", utf8Key.get(), kUtf8, kCommand, utf8, utf8.substr(2, utf8.size() - 2 - 4)},
+      {"command, GBK", gbkKey.get(), kGbk, kCommand, gbk, gbk.substr(2, gbk.size() - 2 - 3)},
+      {"raw, UTF-8", utf8Key.get(), kUtf8, kRaw, utf8, ""},
+      {"raw, GBK", gbkKey.get(), kGbk, kRaw, gbk, ""},
+      {"raw, UTF-8, ASCII", utf8Key.get(), kUtf8, kRaw, ascii, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string cipherText = Encrypt(c.key, c.form, kNone, c.text).text;
+    const Outcome back = Decrypt(c.key, c.form, kNone, cipherText);
+    EXPECT_EQ(back.status, KESTU_CIPHER_OK);
+    EXPECT_TRUE(back.text == c.text);
+    if (c.form == kCommand) {
+      EXPECT_TRUE(Decrypt(c.key, c.form, KESTU_CIPHER_FLAG_TRIM, cipherText).text == c.trimmed);
+    }
+    // Into a buffer of the bound: one run.
+    std::vector<char> out(kestu_cipher_decrypt_bound(c.form, c.encoding, cipherText.size()));
+    std::size_t length = 0;
+    ASSERT_EQ(kestu_cipher_key_decrypt(c.key, c.form, kNone, cipherText.data(), cipherText.size(), out.data(),
+                                       out.size(), &length, nullptr),
+              KESTU_CIPHER_OK);
+    EXPECT_TRUE(std::string(out.data(), length) == c.text);
+    // Between short texts, in a batch.
+    const std::string shortCipher = Encrypt(c.key, c.form, kNone, "ab").text;
+    std::vector<kestu_cipher_span> spans = {{shortCipher.data(), shortCipher.size()},
+                                            {cipherText.data(), cipherText.size()},
+                                            {shortCipher.data(), shortCipher.size()}};
+    std::vector<kestu_cipher_result> results(3);
+    std::vector<char> batchOut(out.size() + 64);
+    ASSERT_EQ(kestu_cipher_key_decrypt_batch(c.key, c.form, kNone, spans.data(), 3, batchOut.data(),
+                                             batchOut.size(), &length, results.data()),
+              KESTU_CIPHER_OK);
+    EXPECT_TRUE(std::string(batchOut.data(), length) == "ab" + c.text + "ab");
+    // A block damaged (a letter changed, never an escape): refused. The raw
+    // form, without a mark, may take a damaged block in the middle for GBK
+    // text; its last block's padding tells.
+    std::string damaged = cipherText;
+    std::size_t middle = c.form == kCommand ? damaged.size() / 2 : damaged.size() - 8;
+    while (damaged[middle] == '%' || damaged[middle - 1] == '%' || damaged[middle - 2] == '%') ++middle;
+    damaged[middle] = damaged[middle] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(Decrypt(c.key, c.form, kNone, damaged).status, kUndecodable);
+  }
+}
+
+}  // namespace

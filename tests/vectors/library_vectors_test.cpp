@@ -37,7 +37,6 @@ std::string GbkToUtf8(const std::string& gbk) {
   return utf8.value_or("");
 }
 
-
 // One call; a failure reads as "!" and its status text.
 std::string Cipher(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
                    const std::string& input, const std::string& key) {
@@ -166,10 +165,10 @@ TEST_F(DecryptionVectors, LenientAndTrimmedIsWhatThePluginDelivers) {
     const std::optional<std::string> utf8Cipher = TryGbkToUtf8(v.cipher), utf8Key = TryGbkToUtf8(v.key),
                                      utf8Text = TryGbkToUtf8(v.decryption);
     if (utf8Cipher && utf8Key && utf8Text) {
-      EXPECT_EQ(
-          KeyDecrypt(KESTU_CIPHER_ENCODING_UTF8, KESTU_CIPHER_FORM_COMMAND, kAsThePlugin, *utf8Cipher, *utf8Key)
-              .text,
-          *utf8Text);
+      EXPECT_EQ(KeyDecrypt(KESTU_CIPHER_ENCODING_UTF8, KESTU_CIPHER_FORM_COMMAND, kAsThePlugin, *utf8Cipher,
+                           *utf8Key)
+                    .text,
+                *utf8Text);
     }
   }
 }

@@ -20,8 +20,8 @@
 namespace {
 
 namespace cp936 = kestu_cipher::cp936;
-using kestu_cipher::Fault;
 using hex_text::ToSpacedHex;
+using kestu_cipher::Fault;
 // The UTF-8 bytes of a code point, surrogates too (as the three bytes they
 // would take, which no decoder accepts).
 using kestu_cipher::text::EncodeUtf8;
