@@ -147,25 +147,13 @@ class Decryption {
 
   bool GatherStrictly(std::size_t index) {
     const std::string_view given = Given(index);
-    if (!IsAscii(given) || FirstZeroByte(given) != std::string_view::npos) {
-      Failure failure = CheckCallerText(key_.Encoding(), given);
-      if (!failure.Ok()) {
-        Fail(index, failure.fault, failure.offset);
-        return false;
-      }
-      // No Encryption result holds a byte outside ASCII.
-      if (command_) {
-        Fail(index, Fault::kNotCipherText, text::bytes::AsciiPrefix(given.data(), given.size()));
-        return false;
-      }
-    }
     const std::size_t room = given.size() / 4 * 3 + 8;
     if (room > kMostGathered) return DecryptInTheOutput(index, room);
     const std::size_t at = gathered_.Size();
     std::size_t failedAt = 0;
     const std::size_t n = DecodeStrictly(given, command_, gathered_.Room(room), failedAt);
     if (n == text::kNotCanonical) {
-      Fail(index, Fault::kUndecodable, failedAt);
+      FailNoBase64(index, failedAt);
       return false;
     }
     // Cut short: no whole blocks.
@@ -175,6 +163,21 @@ class Decryption {
     }
     Keep(index, at, n);
     return true;
+  }
+
+  // Why a cipher text is no canonical Base64 (which no zero byte and no
+  // byte outside ASCII is part of): as a text, no script holds it (a zero
+  // byte, not valid in its encoding); in the command form, a byte outside
+  // ASCII, which no Encryption result holds; else the first character
+  // that breaks the Base64, at `failedAt`.
+  void FailNoBase64(std::size_t index, std::size_t failedAt) {
+    const std::string_view given = Given(index);
+    if (!IsAscii(given) || FirstZeroByte(given) != std::string_view::npos) {
+      const Failure failure = CheckCallerText(key_.Encoding(), given);
+      if (!failure.Ok()) return Fail(index, failure.fault, failure.offset);
+      if (command_) return Fail(index, Fault::kNotCipherText, text::bytes::AsciiPrefix(given.data(), given.size()));
+    }
+    Fail(index, Fault::kUndecodable, failedAt);
   }
 
   // A text too long to gather: decoded into the room its result will take,
@@ -187,8 +190,12 @@ class Decryption {
     auto* region = reinterpret_cast<unsigned char*>(output_.Room(room));
     std::size_t failedAt = 0;
     const std::size_t n = DecodeStrictly(given, command_, region, failedAt);
-    if (n == text::kNotCanonical || n == 0 || n % kBlock != 0) {
-      Fail(index, Fault::kUndecodable, n == text::kNotCanonical ? failedAt : given.size());
+    if (n == text::kNotCanonical) {
+      FailNoBase64(index, failedAt);
+      return false;
+    }
+    if (n == 0 || n % kBlock != 0) {
+      Fail(index, Fault::kUndecodable, given.size());
       return false;
     }
     DecipherBlocks(key_.Schedules(), region, region, n / kBlock);
@@ -223,9 +230,9 @@ class Decryption {
         if (k >= plain.size() || plain[k] != kByteOrderMark[k]) return AtDecipheredByte(index, k);
       bodyStart = kByteOrderMark.size();
     }
+    // No zero byte and characters GBK holds exactly: the checks and the
+    // conversions below refuse anything else.
     std::string_view body = plain.substr(bodyStart);
-    if (const std::size_t zero = FirstZeroByte(body); zero != std::string_view::npos)
-      return AtDecipheredByte(index, bodyStart + zero);
     // ASCII is its own GBK and UTF-8: only other text is converted.
     const bool converting = command_ != utf8Caller_ && !IsAscii(body);
     if (inPlace && converting) {

@@ -68,14 +68,13 @@ class Encryption {
   void Text(std::size_t index, std::string_view text) {
     TextOutcome& outcome = outcomes_[index];
     outcome = {};
-    outcome.failure = CheckCallerText(key_.Encoding(), text);
+    Plaintext plain;
+    outcome.failure = Body(text, plain.body);
     if (!outcome.failure.Ok()) {
       outcome.failure.input = Input::kText;
       return;
     }
-    Plaintext plain;
     plain.mark = command_ ? kByteOrderMark : std::string_view();
-    plain.body = Body(text);
     plain.padding = PaddingLength(plain.mark.size() + plain.body.size());
     // The body may live in converted_ only until the text is gathered.
     const std::size_t size = plain.Size();
@@ -127,13 +126,16 @@ class Encryption {
     bool first;  // the text's first piece
   };
 
-  // The text's bytes as the form enciphers them: the command form UTF-8,
-  // the raw form GBK. The text has been checked, so the conversions hold.
-  std::string_view Body(std::string_view text) {
+  // The text checked as one a script could hold, and its bytes as the form
+  // enciphers them (the command form UTF-8, the raw form GBK): the text
+  // itself, or converted, the conversion being the check.
+  Failure Body(std::string_view text, std::string_view& body) {
     const bool utf8Caller = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
     // ASCII is the same bytes in both encodings.
-    if (command_ == utf8Caller || text::bytes::AsciiPrefix(text.data(), text.size()) == text.size())
-      return text;
+    if (command_ == utf8Caller || text::bytes::AsciiPrefix(text.data(), text.size()) == text.size()) {
+      body = text;
+      return CheckCallerText(key_.Encoding(), text);
+    }
     const std::size_t room =
         utf8Caller ? cp936::Utf8ToGbkRoom(text.size()) : cp936::GbkToUtf8Room(text.size());
     if (room > convertedSize_) {
@@ -142,7 +144,8 @@ class Encryption {
     }
     const cp936::Result converted =
         utf8Caller ? cp936::Utf8ToGbk(text, converted_.get()) : cp936::GbkToUtf8(text, converted_.get());
-    return {converted_.get(), converted.length};
+    body = {converted_.get(), converted.length};
+    return converted.AsFailure();
   }
 
   const Key& key_;

@@ -27,22 +27,27 @@ using Byte = unsigned char;
 
 // Takes the ASCII run at `in` (copied to `out` when kWrite): a block where
 // one is left, else one byte. Output never runs ahead of input here, so a
-// whole block fits wherever one can be read.
+// whole block fits wherever one can be read. False at a zero byte (left at
+// `in`), which no text holds.
 template <bool kWrite>
-inline void TakeAscii(const Byte*& in, const Byte* end, char*& out) {
+inline bool TakeAscii(const Byte*& in, const Byte* end, char*& out) {
   if (static_cast<std::size_t>(end - in) < bytes::kBlock) {
+    if (*in == 0) return false;
     if constexpr (kWrite) *out++ = static_cast<char>(*in);
     ++in;
-    return;
+    return true;
   }
   const char* from = reinterpret_cast<const char*>(in);
   const unsigned high = bytes::HighBytes(from);
-  const std::size_t run = high == 0 ? bytes::kBlock : bytes::TrailingZeros(high);
+  std::size_t run = high == 0 ? bytes::kBlock : bytes::TrailingZeros(high);
+  const unsigned zeros = bytes::EqualBytes(from, '\0') & ((1u << run) - 1);
+  if (zeros != 0) run = bytes::TrailingZeros(zeros);
   if constexpr (kWrite) {
     bytes::CopyBlock(from, out);
     out += run;
   }
   in += run;
+  return zeros == 0;
 }
 
 // Whether the three bytes at `in` have the shape of a three-byte character;
@@ -97,7 +102,10 @@ bool TakeUtf8(Scan& scan, const Byte* stop, Result& fault) {
   char* out = scan.out;
   while (in < stop) {
     if (*in < 0x80) {
-      TakeAscii<kWrite>(in, scan.end, out);
+      if (!TakeAscii<kWrite>(in, scan.end, out)) {
+        fault = FaultAt(Fault::kZeroByte, in, scan.begin);
+        return false;
+      }
       continue;
     }
     char16_t unit;
@@ -146,6 +154,8 @@ bool TakeUtf8(Scan& scan, const Byte* stop, Result& fault) {
 // character cut by the block's end is left out), else 0.
 inline std::size_t TakeCommonBlock(const Byte* in, Lookup::Run run) {
   const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+  // A zero byte is for the scalar steps, which refuse it.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_setzero_si128())) != 0) return 0;
   const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(first));
   if (high == 0) return bytes::kBlock;
   auto bytesWhere = [first](int mask, int value) {
@@ -201,7 +211,7 @@ Result ScanGbk(std::string_view gbk, char* utf8) {
   char* out = utf8;
   while (in < end) {
     if (*in < 0x80) {
-      TakeAscii<kWrite>(in, end, out);
+      if (!TakeAscii<kWrite>(in, end, out)) return FaultAt(Fault::kZeroByte, in, scan.begin);
       continue;
     }
     // Two bytes of input leave room for a whole four-byte entry.
@@ -233,6 +243,15 @@ Result ScanGbk(std::string_view gbk, char* utf8) {
   return {};
 }
 
+// A fault as a text's first: a zero byte anywhere comes before any other
+// (what a script's text would end at), then the scan's own order.
+Result First(Result fault, std::string_view text) {
+  if (fault.ok() || fault.fault == Fault::kZeroByte) return fault;
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  if (zero) return {Fault::kZeroByte, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()), 0};
+  return fault;
+}
+
 inline void Put(char*& out, GbkBytes form) {
   const std::size_t length = form.Length();
   std::memcpy(out, form.bytes, length);
@@ -244,7 +263,7 @@ inline void Put(char*& out, GbkBytes form) {
 Result Utf8ToGbk(std::string_view utf8, char* gbk) {
   Scan scan(utf8, gbk);
   Result fault;
-  if (!TakeUtf8<true>(scan, scan.end, fault)) return fault;
+  if (!TakeUtf8<true>(scan, scan.end, fault)) return First(fault, utf8);
   return scan.Done(gbk);
 }
 
@@ -260,17 +279,17 @@ Result CheckUtf8ToGbk(std::string_view utf8) {
     if (taken != 0) {
       scan.in += taken;
     } else if (!TakeUtf8<false>(scan, scan.in + bytes::kBlock, fault)) {
-      return fault;
+      return First(fault, utf8);
     }
   }
 #endif
-  if (!TakeUtf8<false>(scan, scan.end, fault)) return fault;
+  if (!TakeUtf8<false>(scan, scan.end, fault)) return First(fault, utf8);
   return {};
 }
 
-Result GbkToUtf8(std::string_view gbk, char* utf8) { return ScanGbk<true>(gbk, utf8); }
+Result GbkToUtf8(std::string_view gbk, char* utf8) { return First(ScanGbk<true>(gbk, utf8), gbk); }
 
-Result CheckGbkToUtf8(std::string_view gbk) { return ScanGbk<false>(gbk, nullptr); }
+Result CheckGbkToUtf8(std::string_view gbk) { return First(ScanGbk<false>(gbk, nullptr), gbk); }
 
 std::size_t LenientUtf8ToGbk(std::string_view input, char* gbk) {
   const Lookup& lookup = Lookup::Get();
@@ -283,7 +302,7 @@ std::size_t LenientUtf8ToGbk(std::string_view input, char* gbk) {
   char* out = gbk;
   while (in < end) {
     if (*in < 0x80) {
-      TakeAscii<true>(in, end, out);
+      TakeAscii<true>(in, end, out);  // no zero byte before `end`
       continue;
     }
     // Well-formed three-byte characters with a two-byte form.

@@ -18,9 +18,11 @@
 
 namespace kestu_cipher::cp936 {
 
-// What a check or a conversion found: Fault::kInvalidEncoding (not
-// well-formed in its encoding) or Fault::kNotInGbk (well-formed, but no form
-// in the other encoding reads back as it). With a fault, `offset` is where the
+// What a check or a conversion found: Fault::kZeroByte (a zero byte, which
+// no text holds: the first one, whatever else the text holds),
+// Fault::kInvalidEncoding (not well-formed in its encoding) or
+// Fault::kNotInGbk (well-formed, but no form in the other encoding reads
+// back as it). With a fault, `offset` is where the
 // failing character starts in the input: the first ill-formed one if the
 // text holds any, else the first unmappable one. Without, `length` is the
 // number of bytes written (0 for a check).

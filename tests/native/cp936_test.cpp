@@ -26,6 +26,8 @@ const char* FaultName(Fault fault) {
       return "invalid";
     case Fault::kNotInGbk:
       return "unmappable";
+    case Fault::kZeroByte:
+      return "zero byte";
     default:
       break;
   }
@@ -93,6 +95,12 @@ TEST(Cp936Utf8ToGbk, ConvertsOrNamesTheFailingCharacter) {
        "a\xFF",
        "", Fault::kInvalidEncoding, 5},
       {"\xC3\x80\xE4\xB8", "", Fault::kInvalidEncoding, 2},
+      // A zero byte, which no text holds, outranks everything else, in a
+      // block of ASCII or one byte at a time.
+      {std::string("a\0b", 3), "", Fault::kZeroByte, 1},
+      {kLongAscii + std::string("\0", 1) + kLongAscii, "", Fault::kZeroByte, 20},
+      {"\xE4\xB8\xAD" + kLongAscii + std::string("\0", 1), "", Fault::kZeroByte, 23},
+      {"\xF0\x9F\x98\x80\xFF" + std::string("\0", 1), "", Fault::kZeroByte, 5},
   };
   for (const ExactCase& c : cases) ExpectExact(c, cp936_calls::Utf8ToGbk, cp936::CheckUtf8ToGbk);
 }
@@ -116,6 +124,9 @@ TEST(Cp936GbkToUtf8, ConvertsOrNamesTheFailingCharacter) {
       {"\x81\xFF", "", Fault::kInvalidEncoding, 0},
       {"\xFF", "", Fault::kInvalidEncoding, 0},
       {kLongAscii + "\xD6\xD0\xFF", "", Fault::kInvalidEncoding, 22},
+      // A zero byte outranks everything else.
+      {std::string("\xD6\xD0\0", 3), "", Fault::kZeroByte, 2},
+      {"\xFF" + kLongAscii + std::string("\0", 1), "", Fault::kZeroByte, 21},
   };
   for (const ExactCase& c : cases) ExpectExact(c, cp936_calls::GbkToUtf8, cp936::CheckGbkToUtf8);
 }
