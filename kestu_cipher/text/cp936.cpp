@@ -150,9 +150,11 @@ bool TakeUtf8(Scan& scan, const Byte* stop, Result& fault) {
 
 #if defined(__SSE2__)
 // The bytes at the start of the 16 at `in` (18 readable) that are ASCII and
-// whole three-byte characters in `run`: 14 to 16 when all of them are (a
-// character cut by the block's end is left out), else 0.
-inline std::size_t TakeCommonBlock(const Byte* in, Lookup::Run run) {
+// whole three-byte characters GBK holds exactly: 14 to 16 when all of them
+// are (a character cut by the block's end is left out), else 0. Characters
+// in `run` are told apart in the registers; the few others (punctuation,
+// say) one by one from the lookup.
+inline std::size_t TakeCommonBlock(const Byte* in, const Lookup& lookup, Lookup::Run run) {
   const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   // A zero byte is for the scalar steps, which refuse it.
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_setzero_si128())) != 0) return 0;
@@ -189,7 +191,13 @@ inline std::size_t TakeCommonBlock(const Byte* in, Lookup::Run run) {
                               _mm_unpacklo_epi8(third, zero));
   const __m128i upper = outside(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero),
                                 _mm_unpackhi_epi8(third, zero));
-  if (static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, upper))) & whole) return 0;
+  for (unsigned others = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, upper))) & whole;
+       others != 0; others &= others - 1) {
+    const Byte* at = in + bytes::TrailingZeros(others);
+    const auto unit = static_cast<char16_t>((at[0] & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+    // Overlong forms (below U+0800) and surrogates are never exact.
+    if (unit < 0x800 || !lookup.IsExact(unit)) return 0;
+  }
   return taken;
 }
 #endif
@@ -275,7 +283,7 @@ Result CheckUtf8ToGbk(std::string_view utf8) {
   // by character.
   const Lookup::Run run = scan.lookup.CommonRun();
   while (run.first != 0 && scan.end - scan.in >= static_cast<std::ptrdiff_t>(bytes::kBlock + 2)) {
-    const std::size_t taken = TakeCommonBlock(scan.in, run);
+    const std::size_t taken = TakeCommonBlock(scan.in, scan.lookup, run);
     if (taken != 0) {
       scan.in += taken;
     } else if (!TakeUtf8<false>(scan, scan.in + bytes::kBlock, fault)) {
