@@ -1,7 +1,6 @@
-"""The shared cipher-text vectors (tests/data/vectors.tsv) for the Python
-checks: one dict a row, the hexadecimal columns turned into bytes."""
-
-HEX_COLUMNS = ("text_gbk", "key_gbk", "decryption_gbk")
+"""The shared cipher-text vectors (tests/data/vectors.tsv and
+decryption-vectors.tsv) for the Python checks: one dict a row, the
+hexadecimal columns (those named *_gbk) turned into bytes."""
 
 
 def read_vectors(path):
@@ -16,7 +15,8 @@ def read_vectors(path):
                 columns = fields
                 continue
             row = dict(zip(columns, fields))
-            for name in HEX_COLUMNS:
-                row[name] = bytes.fromhex(row[name])
+            for name in columns:
+                if name.endswith("_gbk"):
+                    row[name] = bytes.fromhex(row[name])
             rows.append(row)
     return rows
