@@ -81,21 +81,34 @@ public static class KestuRecipe
         int run = 0, i = 0;
         while (i < gbk.Length)
         {
-            if (gbk[i] == EuroByte) // where a character starts; as a pair's second byte it is skipped below
+            if (gbk[i] < 0x80)
+            {
+                i++;
+            }
+            else if (gbk[i] == EuroByte) // where a character starts; as a pair's second byte it is passed below
             {
                 text.Append(DecodeRun(gbk, run, i)).Append(Euro);
                 run = ++i;
             }
             else
             {
-                i += gbk[i] < 0x80 ? 1 : 2;
+                // Mono reads a lone 0xFF as U+00FF and writes it back: only pairs are GBK.
+                if (!StartsPair(gbk, i))
+                    throw new RefusedException($"not code page 936 at byte {i}");
+                i += 2;
             }
         }
         return text.Append(DecodeRun(gbk, run, gbk.Length)).ToString();
     }
 
-    // Mono's decoder replaces or drops what it cannot read instead of
-    // throwing: a run is code page 936 only if it comes back as it was.
+    // A lead byte 81-FE and a trail byte 40-FE but 7F.
+    static bool StartsPair(byte[] gbk, int i)
+    {
+        return gbk[i] != 0xFF && i + 1 < gbk.Length && gbk[i + 1] >= 0x40 && gbk[i + 1] != 0x7F && gbk[i + 1] != 0xFF;
+    }
+
+    // Mono's decoder replaces what it cannot read instead of throwing: a
+    // run is code page 936 only if it comes back as it was.
     static string DecodeRun(byte[] gbk, int start, int end)
     {
         string run = Cp936.GetString(gbk, start, end - start);

@@ -33,8 +33,8 @@ const UNESCAPES = { '%2B': '+', '%2F': '/', '%3D': '=' };
 const EURO = '\u20ac'; // code page 936, which scripts run on, has it as the byte 0x80
 
 // Every GBK character, from the decoder: "€", then the pairs (lead bytes
-// 81-FE, trail bytes 40-FE but 7F); where two pairs read as one character
-// (the decoder reads A2 E3 as "€" too), the first is kept.
+// 81-FE, trail bytes 40-FE but 7F); where two pairs read as one character,
+// the first is kept.
 let gbkBytesOf = null;
 function gbkTable() {
   if (!gbkBytesOf) {
@@ -76,7 +76,7 @@ function encodeGbk(text) {
 
 // The text of GBK bytes a script can hold: no zero byte (a script's text ends
 // there), and bytes that come back from the text as they were (the decoder
-// also reads the four-byte sequences of GB 18030, which code page 936 lacks).
+// reads a lone 0xFF as U+F8F5, which no encryption writes).
 function decodeGbk(gbk) {
   const zero = gbk.indexOf(0);
   if (zero >= 0) throw new RangeError(`a zero byte at byte ${zero}`);

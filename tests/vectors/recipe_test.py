@@ -240,6 +240,7 @@ CRAFTED_PLAIN_TEXTS = [
     ("UTF-8 without the mark", pad("数据".encode())),
     ("the mark cut short", pad(MARK[:2] + b"a")),
     ("not code page 936", pad(b"\xff\xfe")),
+    ("a byte 0xFF between letters", pad(b"a\xffb")),
     ("a lead byte at the end", pad(b"a\x81")),
     ("padding bytes that differ", b"abcde\x03\x02\x03"),
     ("padding of 9", b"abcdefg\x09"),
