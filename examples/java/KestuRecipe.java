@@ -19,7 +19,9 @@
 // page 936, which scripts run on, has the single byte 0x80: x-mswin-936 is
 // code page 936.
 
+import java.io.BufferedReader;
 import java.io.IOException;
+import java.io.InputStreamReader;
 import java.io.PrintStream;
 import java.nio.ByteBuffer;
 import java.nio.CharBuffer;
@@ -53,6 +55,8 @@ public final class KestuRecipe {
 
     /** A wrong key, a damaged cipher text, or a text or key that no script can hold. */
     public static final class RefusedException extends Exception {
+        private static final long serialVersionUID = 1L;
+
         RefusedException(String message) {
             super(message);
         }
@@ -219,6 +223,10 @@ public final class KestuRecipe {
         String get() throws RefusedException;
     }
 
+    /** One function of the recipe on one row, and what the row says it gives. */
+    private record Step(String what, Result run, String wanted) {
+    }
+
     static List<Map<String, String>> readVectors(Path path) throws IOException {
         List<Map<String, String>> rows = new ArrayList<>();
         String[] columns = null;
@@ -258,28 +266,25 @@ public final class KestuRecipe {
                 failed++;
                 continue;
             }
-            Map<String, Result> results = new LinkedHashMap<>();
-            results.put("encrypt", () -> encryptCommand(text, key, true));
-            results.put("plain Base64", () -> encryptCommand(text, key, false));
-            results.put("decrypt", () -> decryptCommand(command, key));
-            results.put("decrypt plain", () -> decryptCommand(unescape(command), key));
-            results.put("encrypt-raw", () -> encryptRaw(textGbk, key));
-            results.put("decrypt-raw", () -> HEX.formatHex(decryptRaw(raw, key)));
-            List<String> wanted = List.of(command, unescape(command), text, text, raw, row.get("text_gbk"));
-            int i = 0;
-            for (Map.Entry<String, Result> result : results.entrySet()) {
+            List<Step> steps = List.of(
+                    new Step("encrypt", () -> encryptCommand(text, key, true), command),
+                    new Step("plain Base64", () -> encryptCommand(text, key, false), unescape(command)),
+                    new Step("decrypt", () -> decryptCommand(command, key), text),
+                    new Step("decrypt plain", () -> decryptCommand(unescape(command), key), text),
+                    new Step("encrypt-raw", () -> encryptRaw(textGbk, key), raw),
+                    new Step("decrypt-raw", () -> HEX.formatHex(decryptRaw(raw, key)), row.get("text_gbk")));
+            for (Step step : steps) {
                 String got;
                 try {
-                    got = result.getValue().get();
+                    got = step.run().get();
                 } catch (RefusedException error) {
                     got = "refused: " + error.getMessage();
                 }
-                String want = wanted.get(i++);
-                if (got.equals(want)) {
+                if (got.equals(step.wanted())) {
                     passed++;
                 } else {
                     failed++;
-                    out.printf("%s: %s gave '%.80s', not '%.80s'%n", row.get("name"), result.getKey(), got, want);
+                    out.printf("%s: %s gave '%.80s', not '%.80s'%n", row.get("name"), step.what(), got, step.wanted());
                 }
             }
         }
@@ -289,7 +294,7 @@ public final class KestuRecipe {
     }
 
     static int batch(PrintStream out) throws IOException {
-        var lines = new java.io.BufferedReader(new java.io.InputStreamReader(System.in, StandardCharsets.US_ASCII));
+        var lines = new BufferedReader(new InputStreamReader(System.in, StandardCharsets.US_ASCII));
         for (String line; (line = lines.readLine()) != null; ) {
             String[] fields = line.split("\t", -1);
             Action action = fields.length == 3 ? ACTIONS.get(fields[0]) : null;
