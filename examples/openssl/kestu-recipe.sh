@@ -83,6 +83,8 @@ encrypt_command() { local cipher; cipher=$(encrypt_command_plain "$@") && escape
 # The exact text (UTF-8 hex) of a command-form cipher text, escaped or plain.
 decrypt_command() {
   local data
+  # Base64 and the escapes alone, so that no line end is lost in the substitution below.
+  [[ $1 =~ ^([A-Za-z0-9+/=]|%2[BbFf]|%3[Dd])*$ ]] || { fail "not Base64"; return; }
   data=$(decipher "$(unescape "$1")" "$2") || return
   [ -z "$data" ] && return
   [[ $data == efbbbf* ]] || { fail "wrong key or damaged cipher text: no byte-order mark"; return; }
@@ -97,15 +99,20 @@ decrypt_raw() { local data; data=$(decipher "$1" "$2") && from_gbk "$data" >/dev
 # An action of the command line: KEY and TEXT as UTF-8 hex, the result as
 # what the command line prints (cipher texts, UTF-8 texts), in hex.
 run_action() {
-  local key gbk
+  local key gbk cipher
   key=$(to_gbk "$2") || return
   key=$(des_key "$key")
+  # The cipher text as it is: a zero byte cannot be in a variable, and "x"
+  # keeps the line ends at its end from command substitution.
+  [[ $3 =~ ^(..)*00 ]] && [[ $1 == decrypt* ]] && { fail "not Base64: a zero byte"; return; }
+  cipher=$(unhex "$3"; echo x)
+  cipher=${cipher%x}
   case $1 in
     encrypt) encrypt_command "$3" "$key" | hex ;;
     reply) encrypt_command_plain "$3" "$key" | hex ;;
-    decrypt) decrypt_command "$(unhex "$3")" "$key" ;;
+    decrypt) decrypt_command "$cipher" "$key" ;;
     encrypt-raw) gbk=$(to_gbk "$3") && encrypt_raw "$gbk" "$key" | hex ;;
-    decrypt-raw) gbk=$(decrypt_raw "$(unhex "$3")" "$key") && from_gbk "$gbk" ;;
+    decrypt-raw) gbk=$(decrypt_raw "$cipher" "$key") && from_gbk "$gbk" ;;
     *) fail "unknown action $1" ;;
   esac
 }

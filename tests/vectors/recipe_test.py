@@ -215,6 +215,7 @@ def damaged(cipher_text):
         ("a space inside", cipher_text[:4] + " " + cipher_text[4:]),
         ("CR LF inside", cipher_text[:12] + "\r\n" + cipher_text[12:]),
         ("a line feed inside", cipher_text[:12] + "\n" + cipher_text[12:]),
+        ("a line feed at the end", cipher_text + "\n"),
         ("a question mark inside", cipher_text[:4] + "?" + cipher_text[4:]),
         ("the URL-safe alphabet", cipher_text.replace("+", "-").replace("/", "_")),
         ("twice over", base64.b64encode(data * 2).decode()),
@@ -282,14 +283,15 @@ def check_answers(recipe, tool, cases):
     for case in cases:
         if case.tool_answer is None:
             case.tool_answer = tool.answer(case.action, case.key, case.text)
-    failed = refused_alone = 0
+    failed, refused_alone = 0, []
     for case, answer in zip(cases, recipe.answers([(c.action, c.key, c.text) for c in cases])):
         if not case.passes(answer):
             failed += 1
             print("%s: the recipe gave %.100r, kestu-cipher %.100r" % (case.name, answer, case.tool_answer))
         elif answer != case.tool_answer:
-            refused_alone += 1
-    print("the recipe beside kestu-cipher: %d refused by the recipe where the tool gave a text" % refused_alone)
+            refused_alone.append(case.name)
+    print("the recipe beside kestu-cipher: %d refused by the recipe where the tool gave a text%s"
+          % (len(refused_alone), "".join("\n  " + name for name in refused_alone)))
     print("%d passed, %d failed" % (len(cases) - failed, failed))
     return failed == 0 and len(cases) > 0
 
