@@ -252,4 +252,6 @@ function main(argv) {
   return 0;
 }
 
-process.exitCode = main(process.argv.slice(2));
+// Run as a command; required as a module, it gives its functions.
+if (require.main === module) process.exitCode = main(process.argv.slice(2));
+module.exports = { encryptCommand, decryptCommand, encryptRaw, decryptRaw };

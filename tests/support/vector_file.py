@@ -1,6 +1,18 @@
-"""The shared cipher-text vectors (tests/data/vectors.tsv and
-decryption-vectors.tsv) for the Python checks: one dict a row, the
-hexadecimal columns (those named *_gbk) turned into bytes."""
+"""The shared cipher-text vectors (tests/data/vectors.tsv) and the
+decryption vectors (tests/data/decryption-vectors.tsv) for the Python
+checks: one dict a row, the hexadecimal columns (named *_gbk) turned into
+bytes."""
+
+
+def gbk_to_text(data):
+    """GBK (code page 936) bytes as a Python string: the gbk codec, and 0x80,
+    the euro sign of code page 936, which that codec lacks."""
+    characters, i = [], 0
+    while i < len(data):
+        width = 2 if data[i] > 0x80 else 1
+        characters.append("€" if data[i] == 0x80 else data[i:i + width].decode("gbk"))
+        i += width
+    return "".join(characters)
 
 
 def read_vectors(path):
