@@ -9,38 +9,128 @@
 #   kestu-recipe.sh decrypt KEY CIPHER     the text of a command-form cipher text
 #   kestu-recipe.sh encrypt-raw KEY TEXT   what DES标准加密(TEXT, KEY) returns
 #   kestu-recipe.sh decrypt-raw KEY CIPHER
+#   kestu-recipe.sh batch                  one request a line on standard input:
+#                                          ACTION, KEY and TEXT as hex of UTF-8,
+#                                          separated by tabs; answers "ok" and the
+#                                          result as hex of UTF-8, or "refused" and why
 #
 # Texts and keys on the command line are UTF-8; keys (and raw-form texts)
-# are used as their GBK bytes, as a script holds them.
+# are used as their GBK bytes, as a script holds them. Inside, every text is
+# carried as hex: shell variables hold no zero byte and command substitution
+# drops line ends at the end, and decryption gives the text exactly.
 set -uo pipefail
 export LC_ALL=C
 
-# DES-ECB with PKCS #5 padding, no salt, Base64 on one line. Without
+# DES-ECB with PKCS #5 padding, no salt, bytes in and out. Without
 # "-provider legacy" OpenSSL 3 answers "unsupported" for des-ecb.
-des() { openssl enc -des-ecb -nosalt -provider legacy -provider default -a -A "$@"; }
-
-# The DES key for -K, from the key's GBK bytes on standard input: the first
-# 8 lower-case hex digits of their MD5, taken as 8 ASCII bytes.
-des_key() { openssl md5 -r | cut -c1-8 | tr -d '\n' | hex; }
+des() { openssl enc -des-ecb -nosalt -provider legacy -provider default "$@"; }
 
 hex() { od -An -v -tx1 | tr -d ' \n'; }
 unhex() { printf '%b' "$(printf '%s' "$1" | sed 's/../\\x&/g')"; }
-to_gbk() { iconv -f UTF-8 -t CP936; }
-from_gbk() { iconv -f CP936 -t UTF-8; }
+fail() { echo "$*" >&2; return 1; }
 
-escape() { sed -e 's/+/%2B/g' -e 's,/,%2F,g' -e 's/=/%3D/g'; }
-unescape() { sed -e 's/%2B/+/g' -e 's,%2F,/,g' -e 's/%3D/=/g'; }
+# The text (UTF-8 hex) of GBK bytes (hex) a script can hold: no zero byte (a
+# script's text ends there), code page 936 (glibc's CP936, with "€" at 0x80)
+# that comes back as it was.
+from_gbk() {
+  local utf8
+  utf8=$(read_gbk "$1") || return
+  [ "$(unhex "$utf8" | iconv -f UTF-8 -t CP936 | hex)" = "$1" ] || { fail "not code page 936"; return; }
+  printf '%s' "$utf8"
+}
 
-# Command form. KEYHEX is des_key's output; the text is UTF-8 on stdin.
-encrypt_command_plain() { { printf '\357\273\277'; cat; } | des -K "$1"; echo; }
-encrypt_command() { encrypt_command_plain "$1" | escape; }
-# The cipher text (escaped or plain) on stdin; the UTF-8 text, mark removed,
-# on stdout. A wrong key or a damaged text: "bad decrypt" and exit 1.
-decrypt_command() { unescape | des -d -K "$1" | sed '1s/^\xEF\xBB\xBF//'; }
+read_gbk() {
+  [[ $1 =~ ^(..)*00 ]] && { fail "a zero byte"; return; }
+  unhex "$1" | iconv -f CP936 -t UTF-8 2>/dev/null | hex || fail "not code page 936"
+}
 
-# Raw form: the bytes as they are (GBK for a script's text).
-encrypt_raw() { des -K "$1"; echo; }
-decrypt_raw() { des -d -K "$1"; }
+# The GBK bytes (hex) a script holds for a text (UTF-8 hex); iconv names the
+# position of a character GBK cannot hold.
+to_gbk() {
+  local gbk
+  gbk=$(unhex "$1" | iconv -f UTF-8 -t CP936 | hex) || return
+  [ "$(read_gbk "$gbk")" = "$1" ] || { fail "a text that does not come back from GBK as it was"; return; }
+  printf '%s' "$gbk"
+}
+
+# The DES key for -K, from the key's GBK bytes (hex): the first 8 lower-case
+# hex digits of their MD5, taken as 8 ASCII bytes.
+des_key() { unhex "$1" | openssl md5 -r | cut -c1-8 | tr -d '\n' | hex; }
+
+escape() { local text=${1//+/%2B}; text=${text//\//%2F}; printf '%s' "${text//=/%3D}"; }
+# Undoes the three escapes, in either case.
+unescape() { local text=${1//%2[Bb]/+}; text=${text//%2[Ff]/\/}; printf '%s' "${text//%3[Dd]/=}"; }
+
+# Base64 of the bytes (hex) enciphered under KEYHEX, des_key's output.
+encipher() { unhex "$1" | des -K "$2" | base64 -w0; }
+
+# The bytes (hex) of a cipher text; fails for what no encryption gives:
+# Base64 not as an encoder writes it, not whole blocks, bad padding
+# (openssl's "bad decrypt": a wrong key, mostly).
+decipher() {
+  local data
+  data=$(printf '%s' "$1" | base64 -d 2>/dev/null | hex)
+  # base64 -d skips line ends and takes stray low bits: only the encoder's own spelling is a cipher text.
+  [ "$(unhex "$data" | base64 -w0)" = "$1" ] || { fail "not Base64 as an encoder writes it"; return; }
+  [[ $data =~ ^(.{16})+$ ]] || { fail "not whole 8-byte blocks"; return; }
+  unhex "$data" | des -d -K "$2" 2>/dev/null | hex || fail "wrong key or damaged cipher text: bad padding"
+}
+
+# Command form. TEXT is UTF-8 hex; what Encryption(TEXT, KEY) delivers,
+# escaped or (reply) plain.
+encrypt_command_plain() { to_gbk "$1" >/dev/null && encipher "efbbbf$1" "$2"; }
+encrypt_command() { local cipher; cipher=$(encrypt_command_plain "$@") && escape "$cipher"; }
+# The exact text (UTF-8 hex) of a command-form cipher text, escaped or plain.
+decrypt_command() {
+  local data
+  # Base64 and the escapes alone, so that no line end is lost in the substitution below.
+  [[ $1 =~ ^([A-Za-z0-9+/=]|%2[BbFf]|%3[Dd])*$ ]] || { fail "not Base64"; return; }
+  data=$(decipher "$(unescape "$1")" "$2") || return
+  [ -z "$data" ] && return
+  [[ $data == efbbbf* ]] || { fail "wrong key or damaged cipher text: no byte-order mark"; return; }
+  # What no script can hold (or is not UTF-8), no script enciphered.
+  to_gbk "${data:6}" >/dev/null && printf '%s' "${data:6}"
+}
+
+# Raw form: the GBK bytes (hex) as they are, once they are a text a script can hold.
+encrypt_raw() { from_gbk "$1" >/dev/null && encipher "$1" "$2"; }
+decrypt_raw() { local data; data=$(decipher "$1" "$2") && from_gbk "$data" >/dev/null && printf '%s' "$data"; }
+
+# An action of the command line: KEY and TEXT as UTF-8 hex, the result as
+# what the command line prints (cipher texts, UTF-8 texts), in hex.
+run_action() {
+  local key gbk cipher
+  key=$(to_gbk "$2") || return
+  key=$(des_key "$key")
+  # The cipher text as it is: a zero byte cannot be in a variable, and "x"
+  # keeps the line ends at its end from command substitution.
+  [[ $3 =~ ^(..)*00 ]] && [[ $1 == decrypt* ]] && { fail "not Base64: a zero byte"; return; }
+  cipher=$(unhex "$3"; echo x)
+  cipher=${cipher%x}
+  case $1 in
+    encrypt) encrypt_command "$3" "$key" | hex ;;
+    reply) encrypt_command_plain "$3" "$key" | hex ;;
+    decrypt) decrypt_command "$cipher" "$key" ;;
+    encrypt-raw) gbk=$(to_gbk "$3") && encrypt_raw "$gbk" "$key" | hex ;;
+    decrypt-raw) gbk=$(decrypt_raw "$cipher" "$key") && from_gbk "$gbk" ;;
+    *) fail "unknown action $1" ;;
+  esac
+}
+
+batch() {
+  local line fields result errors
+  errors=$(mktemp) || return
+  while IFS= read -r line; do
+    # Split at each tab: read would run empty fields (the empty key) together.
+    mapfile -t -d $'\t' fields < <(printf '%s' "$line")
+    if result=$(run_action "${fields[0]}" "${fields[1]:-}" "${fields[2]:-}" 2>"$errors"); then
+      printf 'ok\t%s\n' "$result"
+    else
+      printf 'refused\t%s\n' "$(tr '\n' ' ' <"$errors")"
+    fi
+  done
+  rm -f "$errors"
+}
 
 check() {
   local vectors=$1 rows=0 passed=0 failed=0 line
@@ -55,17 +145,21 @@ check() {
       continue
     fi
     local name=${f[${col[name]}]} text_gbk=${f[${col[text_gbk]}]} command=${f[${col[command]}]}
-    local raw=${f[${col[raw]}]} key text_utf8
-    key=$(unhex "${f[${col[key_gbk]}]}" | des_key)
-    text_utf8=$(unhex "$text_gbk" | from_gbk | hex)
+    local raw=${f[${col[raw]}]} key text
     rows=$((rows + 1))
+    key=$(des_key "${f[${col[key_gbk]}]}")
+    if ! text=$(from_gbk "$text_gbk"); then
+      failed=$((failed + 1))
+      echo "$name: the row's text is not code page 936"
+      continue
+    fi
     local -a results=(
-      "encrypt|$(unhex "$text_utf8" | encrypt_command "$key")|$command"
-      "plain Base64|$(unhex "$text_utf8" | encrypt_command_plain "$key")|$(unescape <<<"$command")"
-      "decrypt|$(decrypt_command "$key" <<<"$command" | hex)|$text_utf8"
-      "decrypt plain|$(unescape <<<"$command" | decrypt_command "$key" | hex)|$text_utf8"
-      "encrypt-raw|$(unhex "$text_gbk" | encrypt_raw "$key")|$raw"
-      "decrypt-raw|$(decrypt_raw "$key" <<<"$raw" | hex)|$text_gbk"
+      "encrypt|$(encrypt_command "$text" "$key" 2>&1)|$command"
+      "plain Base64|$(encrypt_command_plain "$text" "$key" 2>&1)|$(unescape "$command")"
+      "decrypt|$(decrypt_command "$command" "$key" 2>&1)|$text"
+      "decrypt plain|$(decrypt_command "$(unescape "$command")" "$key" 2>&1)|$text"
+      "encrypt-raw|$(encrypt_raw "$text_gbk" "$key" 2>&1)|$raw"
+      "decrypt-raw|$(decrypt_raw "$raw" "$key" 2>&1)|$text_gbk"
     )
     local result what got wanted
     for result in "${results[@]}"; do
@@ -89,17 +183,14 @@ if [ "$action" = check ] && [ $# -le 2 ]; then
   check "${2:-$here/../../tests/data/vectors.tsv}"
   exit
 fi
+if [ "$action" = batch ] && [ $# -eq 1 ]; then
+  batch
+  exit
+fi
 if [ $# -ne 3 ]; then
   sed -n '2,15s/^# \{0,1\}//p' "${BASH_SOURCE[0]}" >&2
   exit 2
 fi
-key=$(printf '%s' "$2" | to_gbk | des_key) || exit 3
-# Deciphered bytes are shown only once openssl has checked the padding.
-case $action in
-  encrypt) printf '%s' "$3" | encrypt_command "$key" ;;
-  reply) printf '%s' "$3" | encrypt_command_plain "$key" ;;
-  decrypt) text=$(decrypt_command "$key" <<<"$3") || exit 4; printf '%s\n' "$text" ;;
-  encrypt-raw) printf '%s' "$3" | to_gbk | encrypt_raw "$key" ;;
-  decrypt-raw) text=$(decrypt_raw "$key" <<<"$3" | from_gbk) || exit 4; printf '%s\n' "$text" ;;
-  *) echo "unknown action $action" >&2; exit 2 ;;
-esac
+result=$(run_action "$action" "$(printf '%s' "$2" | hex)" "$(printf '%s' "$3" | hex)") || exit 4
+unhex "$result"
+echo
