@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/gbk_text.h"
+#include "kestu_cipher/processor.h"
 #include "kestu_cipher/text/base64_avx2.h"
 #include "kestu_cipher/text/bytes.h"
 #include "kestu_cipher/text/escapes.h"
@@ -125,7 +126,7 @@ bool NeedsCleaning(std::string_view text) {
 }
 
 // Whether this call may use the AVX2 kernel.
-bool UseAvx2() { return base64_avx2::Supported(); }
+bool UseAvx2() { return processor::Widest() == processor::InstructionSet::kAvx2; }
 
 }  // namespace
 

@@ -24,13 +24,6 @@ namespace kestu_cipher::text::base64_avx2 {
 
 #if defined(KESTU_TEXT_AVX2)
 
-bool Supported() {
-  static const bool supported = [] {
-    __builtin_cpu_init();  // may run before the runtime's own start-up does it
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return supported;
-}
 
 namespace {
 
@@ -220,7 +213,6 @@ __attribute__((target("avx2"))) std::size_t Decode(const unsigned char* in, std:
 
 #else
 
-bool Supported() { return false; }
 std::size_t Encode(const unsigned char*, std::size_t, char*) { return 0; }
 std::size_t EncodeEscaped(const unsigned char*, std::size_t, char**) { return 0; }
 std::size_t Decode(const unsigned char*, std::size_t, unsigned char*) { return 0; }

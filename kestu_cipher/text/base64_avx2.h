@@ -1,13 +1,11 @@
 #pragma once
 // Base64 32 characters at a time in AVX2 registers, for x86-64 processors
-// that have it (elsewhere Supported() is false and nothing is done). The
-// callers, base64.cpp, do the rest of each text with the tables.
+// that have it (processor.h says; elsewhere nothing is done and 0 taken).
+// The callers, base64.cpp, do the rest of each text with the tables.
 
 #include <cstddef>
 
 namespace kestu_cipher::text::base64_avx2 {
-
-bool Supported();
 
 // Encodes 24 bytes at a time into 32 characters while 32 bytes are readable
 // at `in`; returns the bytes taken (the characters written are 4/3 of it).
