@@ -175,7 +175,8 @@ class Decryption {
     if (!IsAscii(given) || FirstZeroByte(given) != std::string_view::npos) {
       const Failure failure = CheckCallerText(key_.Encoding(), given);
       if (!failure.Ok()) return Fail(index, failure.fault, failure.offset);
-      if (command_) return Fail(index, Fault::kNotCipherText, text::bytes::AsciiPrefix(given.data(), given.size()));
+      if (command_)
+        return Fail(index, Fault::kNotCipherText, text::bytes::AsciiPrefix(given.data(), given.size()));
     }
     Fail(index, Fault::kUndecodable, failedAt);
   }

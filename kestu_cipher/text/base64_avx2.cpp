@@ -24,7 +24,6 @@ namespace kestu_cipher::text::base64_avx2 {
 
 #if defined(KESTU_TEXT_AVX2)
 
-
 namespace {
 
 // Byte indexes within a 16-byte half: group k's bytes 3k, 3k+1, 3k+2 as

@@ -256,7 +256,8 @@ Result ScanGbk(std::string_view gbk, char* utf8) {
 Result First(Result fault, std::string_view text) {
   if (fault.ok() || fault.fault == Fault::kZeroByte) return fault;
   const void* zero = std::memchr(text.data(), 0, text.size());
-  if (zero) return {Fault::kZeroByte, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()), 0};
+  if (zero)
+    return {Fault::kZeroByte, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()), 0};
   return fault;
 }
 
