@@ -57,13 +57,16 @@ std::optional<std::string> EncodeStrictly(UINT codePage, std::wstring_view units
 
 // What an exact conversion must give by Windows' reckoning of the whole
 // text: refused by the strict decoding, invalid; no strict encoding that
-// decodes back to the same, unmappable; else the converted bytes.
+// decodes back to the same, unmappable; else the converted bytes. A zero
+// byte, which Windows converts like any other, is refused before all else:
+// no text of a script holds one.
 struct Reckoning {
   Fault fault;
   std::string bytes;
 };
 
 Reckoning WindowsUtf8ToGbk(std::string_view utf8) {
+  if (utf8.find('\0') != std::string_view::npos) return {Fault::kZeroByte, {}};
   const std::optional<std::wstring> units = DecodeStrictly(CP_UTF8, utf8);
   if (!units) return {Fault::kInvalidEncoding, {}};
   const std::optional<std::string> gbk = EncodeStrictly(kGbk, *units);
@@ -72,6 +75,7 @@ Reckoning WindowsUtf8ToGbk(std::string_view utf8) {
 }
 
 Reckoning WindowsGbkToUtf8(std::string_view gbk) {
+  if (gbk.find('\0') != std::string_view::npos) return {Fault::kZeroByte, {}};
   const std::optional<std::wstring> units = DecodeStrictly(kGbk, gbk);
   if (!units) return {Fault::kInvalidEncoding, {}};
   if (EncodeStrictly(kGbk, *units) != std::string(gbk)) return {Fault::kNotInGbk, {}};
