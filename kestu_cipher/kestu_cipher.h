@@ -61,8 +61,8 @@
  * byte-order mark must both come out right, a chance below 2^-32 (none of
  * 600,000 random wrong keys passed in the library's tests); in the raw form
  * the padding alone passes about once in 255, and the text checks leave
- * about 1 in 900 wrong keys for a one-block text and 1 in 13,000 for a
- * three-block one (measured): the raw form cannot tell a wrong key well.
+ * about 1 in 800 wrong keys for a one-block text and 1 in 6,000 for a
+ * four-block one (measured): the raw form cannot tell a wrong key well.
  * Where it matters, put a known prefix or a digest inside the text.
  *
  * Lenient decryption (KESTU_CIPHER_FLAG_LENIENT) gives exactly what the
