@@ -5,24 +5,21 @@
 namespace kestu_cipher::path {
 
 std::string_view TrimGbk(std::string_view gbk) {
-  GbkWalker character(gbk);
-  while (!character.AtEnd() && character.IsSpace()) character.Next();
-  const std::size_t start = character.Position();
-  std::size_t end = gbk.size();
-  std::size_t runStart = std::string_view::npos;  // where the spaces at the end begin
-  for (; !character.AtEnd(); character.Next()) {
+  // One walk: the kept part runs from the first character that is not a
+  // space to the end of the last one. An incomplete last character is cut
+  // off alone, so whatever stands before it stays, spaces too.
+  std::size_t start = gbk.size();
+  std::size_t end = 0;
+  for (GbkWalker character(gbk); !character.AtEnd(); character.Next()) {
     if (character.IsIncomplete()) {
-      end = character.Position();
-      runStart = std::string_view::npos;
+      if (start < gbk.size()) end = character.Position();
       break;
     }
-    if (!character.IsSpace())
-      runStart = std::string_view::npos;
-    else if (runStart == std::string_view::npos)
-      runStart = character.Position();
+    if (character.IsSpace()) continue;
+    if (start == gbk.size()) start = character.Position();
+    end = character.Position() + character.Character().size();
   }
-  if (runStart != std::string_view::npos) end = runStart;
-  return gbk.substr(start, end - start);
+  return start < end ? gbk.substr(start, end - start) : std::string_view();
 }
 
 std::string_view TrimUtf8(std::string_view utf8) {

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "kestu_cipher/kestu_cipher.h"
+#include "kestu_cipher/path/trimming.h"
 #include "key_calls.h"
 #include "tests/support/escaped_base64.h"
+#include "tests/support/hex_text.h"
 #include "tests/support/plugin-oracle/plugin_oracle.h"
 #include "tests/vectors/vector_file.h"
 
 namespace {
 
+using hex_text::ToSpacedHex;
 using key_calls::Decrypt;
 using key_calls::Encrypt;
 
@@ -118,6 +121,38 @@ TEST(PluginOracleRandom, TextsOfTheCharactersScriptsHold) {
       texts.push_back(text);
     }
     CheckAgainstThePlugin(key, texts);
+  }
+}
+
+// Every text of up to `longest` pieces.
+std::vector<std::string> EveryText(const std::vector<std::string>& pieces, int longest) {
+  std::vector<std::string> texts = {""};
+  for (std::size_t from = 0; longest-- > 0;) {
+    const std::size_t end = texts.size();
+    for (std::size_t i = from; i < end; ++i)
+      for (const std::string& piece : pieces) texts.push_back(texts[i] + piece);
+    from = end;
+  }
+  return texts;
+}
+
+// Every text of up to six bytes from the bytes that decide trimming: the
+// space, a lead byte that swallows a space, "€", A1 (half of the full-width
+// space) and a trail byte. The server trims GBK as the Decryption command
+// does, incomplete last characters and spaces before them included.
+TEST(PluginOracleTrimming, EveryShortGbkTextAsTheDecryptionCommand) {
+  for (const std::string& text : EveryText({" ", "a", "\x80", "\x81", "\xA1", "\x40"}, 6))
+    ASSERT_EQ(ToSpacedHex(kestu_cipher::path::TrimGbk(text)), ToSpacedHex(plugin_oracle::Trim(text)))
+        << ToSpacedHex(text);
+}
+
+// UTF-8 texts that GBK holds trim as their GBK would: spaces, the
+// full-width space, a character of the same first bytes (U+3001) and Chinese.
+TEST(PluginOracleTrimming, Utf8TextsAsTheirGbk) {
+  for (const std::string& utf8 : EveryText({" ", "a", "\xE3\x80\x80", "\xE3\x80\x81", "\xE4\xB8\xAD"}, 5)) {
+    const std::string trimmedGbk = plugin_oracle::Trim(plugin_oracle::Utf8ToGbk(utf8));
+    ASSERT_EQ(std::string(kestu_cipher::path::TrimUtf8(utf8)), plugin_oracle::GbkToUtf8(trimmedGbk))
+        << ToSpacedHex(utf8);
   }
 }
 

@@ -53,6 +53,8 @@ std::string DecryptCommand(std::string_view cipherText, std::string_view key) {
   return form.trimming == Trimming::kTrimSpaces ? TrimSpaces(form.text) : form.text;
 }
 
+std::string Trim(std::string_view gbk) { return TrimSpaces(gbk); }
+
 std::string EncryptRaw(std::string_view text, std::string_view key) { return EncryptText(text, key); }
 std::string DecryptRaw(std::string_view cipherText, std::string_view key) {
   return DecryptText(cipherText, key);

@@ -13,6 +13,8 @@ namespace plugin_oracle {
 std::string EncryptCommand(std::string_view text, std::string_view key);
 // What Decryption(cipherText, key) delivers (trimmed).
 std::string DecryptCommand(std::string_view cipherText, std::string_view key);
+// The Decryption command's trimming of the text it delivers.
+std::string Trim(std::string_view gbk);
 // What DES标准加密 and DES标准解密 return.
 std::string EncryptRaw(std::string_view text, std::string_view key);
 std::string DecryptRaw(std::string_view cipherText, std::string_view key);
