@@ -150,19 +150,27 @@ class Decryption {
     const std::size_t room = given.size() / 4 * 3 + 8;
     if (room > kMostGathered) return DecryptInTheOutput(index, room);
     const std::size_t at = gathered_.Size();
-    std::size_t failedAt = 0;
-    const std::size_t n = DecodeStrictly(given, command_, gathered_.Room(room), failedAt);
-    if (n == text::kNotCanonical) {
-      FailNoBase64(index, failedAt);
-      return false;
-    }
-    // Cut short: no whole blocks.
-    if (n == 0 || n % kBlock != 0) {
-      Fail(index, Fault::kUndecodable, given.size());
-      return false;
-    }
+    const std::size_t n = DecodeBlocks(index, gathered_.Room(room));
+    if (n == 0) return false;
     Keep(index, at, n);
     return true;
+  }
+
+  // Decodes text `index` into `into`: the bytes of its whole blocks, or 0
+  // once the text has failed (no canonical Base64, or cut short of a block).
+  std::size_t DecodeBlocks(std::size_t index, unsigned char* into) {
+    const std::string_view given = Given(index);
+    std::size_t failedAt = 0;
+    const std::size_t n = DecodeStrictly(given, command_, into, failedAt);
+    if (n == text::kNotCanonical) {
+      FailNoBase64(index, failedAt);
+      return 0;
+    }
+    if (n == 0 || n % kBlock != 0) {
+      Fail(index, Fault::kUndecodable, given.size());
+      return 0;
+    }
+    return n;
   }
 
   // Why a cipher text is no canonical Base64 (which no zero byte and no
@@ -186,19 +194,10 @@ class Decryption {
   // of it is made beside the caller's buffer. Returns false: nothing gathered.
   bool DecryptInTheOutput(std::size_t index, std::size_t room) {
     Flush();  // the texts before it come first
-    const std::string_view given = Given(index);
     const std::size_t start = output_.Length();
     auto* region = reinterpret_cast<unsigned char*>(output_.Room(room));
-    std::size_t failedAt = 0;
-    const std::size_t n = DecodeStrictly(given, command_, region, failedAt);
-    if (n == text::kNotCanonical) {
-      FailNoBase64(index, failedAt);
-      return false;
-    }
-    if (n == 0 || n % kBlock != 0) {
-      Fail(index, Fault::kUndecodable, given.size());
-      return false;
-    }
+    const std::size_t n = DecodeBlocks(index, region);
+    if (n == 0) return false;
     DecipherBlocks(key_.Schedules(), region, region, n / kBlock);
     TextOutcome& outcome = outcomes_[index];
     outcome.failure = FinishStrictly(index, std::string_view(reinterpret_cast<const char*>(region), n), true);
