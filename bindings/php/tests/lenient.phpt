@@ -16,7 +16,9 @@ $cases = [
     'lenient, trim' => fn() => kestu_cipher_decrypt($cipherText, $key, lenient: true, trim: true, encoding: 'gbk'),
     'Key, lenient, trim' => fn() => $keyObject->decrypt($cipherText, lenient: true, trim: true),
     'batch, lenient, trim' => fn() => $keyObject->decryptBatch(['a' => $cipherText], lenient: true, trim: true),
-    'outside ASCII, lenient' => fn() => $keyObject->decrypt("fLbo\xd6\xd0", lenient: true),
+    // Decryption reads the text as UTF-8 and drops what that reading cannot carry.
+    'outside ASCII, lenient, trim' => fn() => $keyObject->decrypt("fLbo\xd6\xd0FLvgi5fYqdTxjHwrsA==", lenient: true, trim: true),
+    'outside ASCII, strict' => fn() => $keyObject->decrypt("fLbo\xd6\xd0FLvgi5fYqdTxjHwrsA=="),
 ];
 foreach ($cases as $label => $call) {
     echo "$label: ", kestu_test_outcome($call), "\n";
@@ -27,4 +29,5 @@ strict: code 6, input 'text', offset 12, index NULL
 lenient, trim: ok 3f3fa8b03f093f4d3f
 Key, lenient, trim: ok 3f3fa8b03f093f4d3f
 batch, lenient, trim: ok {"a":"3f3fa8b03f093f4d3f"}
-outside ASCII, lenient: code 5, input 'text', offset 4, index NULL
+outside ASCII, lenient, trim: ok 3f3fa8b03f093f4d3f
+outside ASCII, strict: code 5, input 'text', offset 4, index NULL
