@@ -93,9 +93,9 @@ class BatchRunner {
     for (std::size_t i = 0; i < count; ++i) {
       spans_[i] = {batch.input.data() + batch.lines[i].start, batch.lines[i].length};
       const std::size_t length = spans_[i].length;
-      bound = Add(bound, job_.encrypt ? kestu_cipher_encrypt_bound(job_.form, job_.encoding, length)
-                                      : kestu_cipher_decrypt_bound(job_.form, job_.encoding, length));
-      estimate += EstimateResult(job_.encrypt, job_.form, job_.encoding, length);
+      const std::size_t lineBound = ResultBound(job_.encrypt, job_.form, job_.encoding, length);
+      bound = Add(bound, lineBound);
+      estimate += EstimateResult(job_.encrypt, job_.form, job_.encoding, length, lineBound);
     }
     // The results come first, one after another; room for each line's LF
     // is kept after them, to be put in place once they are known. Room for

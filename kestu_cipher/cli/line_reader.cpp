@@ -2,12 +2,31 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace kestu_cipher::cli {
 
 namespace {
 
 // A carry buffer that once held a long line is given back rather than kept.
 constexpr std::size_t kCarryKept = 1024 * 1024;
+
+// The first LF in data[from, size), or size. Lines are short: a block at a
+// time in line, the library's memchr only for the last bytes.
+inline std::size_t FindLineFeed(const char* data, std::size_t from, std::size_t size) {
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; size - from >= 16; from += 16) {
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from)), feed)));
+    if (found != 0) return from + static_cast<std::size_t>(__builtin_ctz(found));
+  }
+#endif
+  const void* found = std::memchr(data + from, '\n', size - from);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : size;
+}
 
 }  // namespace
 
@@ -36,9 +55,8 @@ bool LineReader::Next(ByteBuffer& input, std::vector<Line>& lines, std::size_t m
   for (;;) {
     const char* data = input.data();
     while (lines.size() < maxLines && start < maxBytes && scanned < input.size()) {
-      const auto* feed = static_cast<const char*>(std::memchr(data + scanned, '\n', input.size() - scanned));
-      if (!feed) break;
-      const std::size_t end = static_cast<std::size_t>(feed - data);
+      const std::size_t end = FindLineFeed(data, scanned, input.size());
+      if (end == input.size()) break;
       const bool crLf = end > start && data[end - 1] == '\r';
       lines.push_back({start, end - start - (crLf ? 1 : 0)});
       start = scanned = end + 1;
