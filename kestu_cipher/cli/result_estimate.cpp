@@ -41,14 +41,10 @@ std::size_t ResultBound(bool encrypt, kestu_cipher_form form, kestu_cipher_encod
 }
 
 std::size_t EstimateResult(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
-                           std::size_t length, std::size_t bound) {
-  const std::size_t estimate = Estimate(encrypt, form, encoding, length);
-  return estimate < bound ? estimate : bound;
-}
-
-std::size_t EstimateResult(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
                            std::size_t length) {
-  return EstimateResult(encrypt, form, encoding, length, ResultBound(encrypt, form, encoding, length));
+  const std::size_t estimate = Estimate(encrypt, form, encoding, length);
+  const std::size_t bound = ResultBound(encrypt, form, encoding, length);
+  return estimate < bound ? estimate : bound;
 }
 
 }  // namespace kestu_cipher::cli

@@ -11,9 +11,6 @@ namespace kestu_cipher::cli {
 
 std::size_t EstimateResult(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
                            std::size_t length);
-// The same for a text whose bound (ResultBound) is known.
-std::size_t EstimateResult(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
-                           std::size_t length, std::size_t bound);
 
 // The library's bound of the result.
 std::size_t ResultBound(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,

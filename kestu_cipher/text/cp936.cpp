@@ -281,6 +281,16 @@ inline std::size_t CheckChunk(const Byte* in, unsigned blank, const Lookup& look
 // character (overlong, a surrogate). Each character's form is written over
 // its first two bytes in a copy of the chunk and its third byte is dropped
 // as the copy is packed.
+// The units the 16 bytes in `first` would start as three-byte characters,
+// their second and third bytes in `second` and `third`.
+__attribute__((target("avx2"))) inline __m256i Units16(__m128i first, __m128i second, __m128i third) {
+  const __m256i six = _mm256_set1_epi16(0x3F);
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(first), 12),
+                      _mm256_slli_epi16(_mm256_and_si256(_mm256_cvtepu8_epi16(second), six), 6)),
+      _mm256_and_si256(_mm256_cvtepu8_epi16(third), six));
+}
+
 __attribute__((target("avx2"))) inline std::size_t WriteChunk(const Byte* in, unsigned blank, char*& out,
                                                               const Lookup& lookup) {
   const Chunk chunk = LoadChunk(in, blank);
@@ -292,13 +302,24 @@ __attribute__((target("avx2"))) inline std::size_t WriteChunk(const Byte* in, un
     out += shape.taken;
     return shape.taken;
   }
-  alignas(16) std::uint16_t units[kChunk];
+  alignas(32) std::uint16_t units[kChunk];
   alignas(16) Byte copy[kChunk];
   if (shape.leads != 0) {
-    const ChunkUnits found = UnitsOf(chunk);
-    if ((UnitsOutside(found, 0x800, 0xFFFF) & shape.leads) != 0) return 0;
-    for (std::size_t i = 0; i < 4; ++i)
-      _mm_store_si128(reinterpret_cast<__m128i*>(units + 8 * i), found.lanes[i]);
+    // The units sixteen 16-bit lanes a register; below U+0800 (compared
+    // with the sign bits flipped) a character is overlong.
+    const __m128i second = _mm_or_si128(_mm_srli_si128(chunk.low, 1), _mm_slli_si128(chunk.high, 15));
+    const __m128i third = _mm_or_si128(_mm_srli_si128(chunk.low, 2), _mm_slli_si128(chunk.high, 14));
+    const __m256i low = Units16(chunk.low, second, third);
+    const __m256i high = Units16(chunk.high, _mm_srli_si128(chunk.high, 1), _mm_srli_si128(chunk.high, 2));
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i least = _mm256_set1_epi16(static_cast<short>(0x800 ^ 0x8000));
+    const __m256i overlong = _mm256_packs_epi16(_mm256_cmpgt_epi16(least, _mm256_xor_si256(low, flip)),
+                                                _mm256_cmpgt_epi16(least, _mm256_xor_si256(high, flip)));
+    const auto overlongBytes =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(overlong, 0xD8)));
+    if ((overlongBytes & shape.leads) != 0) return 0;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(units), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(units + 16), high);
   }
   _mm_store_si128(reinterpret_cast<__m128i*>(copy), chunk.low);
   _mm_store_si128(reinterpret_cast<__m128i*>(copy + 16), chunk.high);

@@ -26,7 +26,6 @@
 namespace {
 
 namespace processor = kestu_cipher::processor;
-using processor::InstructionSet;
 using Bytes = std::vector<std::uint8_t>;
 
 #ifdef KESTU_TEST_OPENSSL
