@@ -89,13 +89,10 @@ class BatchRunner {
     const std::size_t count = batch.lines.size();
     spans_.resize(count);
     results_.resize(count);
-    std::size_t bound = 0, estimate = 0;
+    std::size_t bound = 0;
     for (std::size_t i = 0; i < count; ++i) {
       spans_[i] = {batch.input.data() + batch.lines[i].start, batch.lines[i].length};
-      const std::size_t length = spans_[i].length;
-      bound = Add(bound, job_.encrypt ? kestu_cipher_encrypt_bound(job_.form, job_.encoding, length)
-                                      : kestu_cipher_decrypt_bound(job_.form, job_.encoding, length));
-      estimate += EstimateResult(job_.encrypt, job_.form, job_.encoding, length);
+      bound = Add(bound, ResultBound(job_.encrypt, job_.form, job_.encoding, spans_[i].length));
     }
     // The results come first, one after another; room for each line's LF
     // is kept after them, to be put in place once they are known. Room for
@@ -103,7 +100,12 @@ class BatchRunner {
     // address space rather than memory (the pages are not touched); where
     // the system will not grant that much (a very long line), the results
     // get room for what they need, found out if need be.
-    if (!batch.output.TryReserve(Add(bound, count))) batch.output.Reserve(estimate + count);
+    if (!batch.output.TryReserve(Add(bound, count))) {
+      std::size_t estimate = 0;
+      for (std::size_t i = 0; i < count; ++i)
+        estimate += EstimateResult(job_.encrypt, job_.form, job_.encoding, spans_[i].length);
+      batch.output.Reserve(estimate + count);
+    }
     const kestu_cipher_status status =
         job_.perText ? RunEach(batch.output, count) : RunBatch(batch.output, count);
     Lay(batch, status);

@@ -1,6 +1,11 @@
 #include "kestu_cipher/cli/line_reader.h"
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestu_cipher::cli {
 
@@ -8,6 +13,23 @@ namespace {
 
 // A carry buffer that once held a long line is given back rather than kept.
 constexpr std::size_t kCarryKept = 1024 * 1024;
+
+// The LFs among the n (at most 64) bytes at p, one bit each: lines are
+// found a window of 64 bytes at a time, a block of 16 at a time within it.
+inline std::uint64_t LineFeeds(const char* p, std::size_t n) {
+  std::uint64_t feeds = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; n - i >= 16; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    feeds |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, feed))))
+             << i;
+  }
+#endif
+  for (; i < n; ++i) feeds |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+  return feeds;
+}
 
 }  // namespace
 
@@ -36,12 +58,20 @@ bool LineReader::Next(ByteBuffer& input, std::vector<Line>& lines, std::size_t m
   for (;;) {
     const char* data = input.data();
     while (lines.size() < maxLines && start < maxBytes && scanned < input.size()) {
-      const auto* feed = static_cast<const char*>(std::memchr(data + scanned, '\n', input.size() - scanned));
-      if (!feed) break;
-      const std::size_t end = static_cast<std::size_t>(feed - data);
-      const bool crLf = end > start && data[end - 1] == '\r';
-      lines.push_back({start, end - start - (crLf ? 1 : 0)});
-      start = scanned = end + 1;
+      const std::size_t window = input.size() - scanned < 64 ? input.size() - scanned : 64;
+      const std::size_t at = scanned;
+      scanned += window;
+      for (std::uint64_t feeds = LineFeeds(data + at, window); feeds != 0; feeds &= feeds - 1) {
+        const std::size_t end = at + static_cast<std::size_t>(__builtin_ctzll(feeds));
+        const bool crLf = end > start && data[end - 1] == '\r';
+        lines.push_back({start, end - start - (crLf ? 1 : 0)});
+        start = end + 1;
+        // Enough: the LFs after this one are looked for again next time.
+        if (lines.size() >= maxLines || start >= maxBytes) {
+          scanned = start;
+          break;
+        }
+      }
     }
     if (lines.size() >= maxLines || (start >= maxBytes && !lines.empty())) break;
     scanned = input.size();

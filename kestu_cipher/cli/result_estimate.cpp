@@ -34,11 +34,16 @@ std::size_t Estimate(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding
 
 }  // namespace
 
+std::size_t ResultBound(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                        std::size_t length) {
+  return encrypt ? kestu_cipher_encrypt_bound(form, encoding, length)
+                 : kestu_cipher_decrypt_bound(form, encoding, length);
+}
+
 std::size_t EstimateResult(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
                            std::size_t length) {
   const std::size_t estimate = Estimate(encrypt, form, encoding, length);
-  const std::size_t bound = encrypt ? kestu_cipher_encrypt_bound(form, encoding, length)
-                                    : kestu_cipher_decrypt_bound(form, encoding, length);
+  const std::size_t bound = ResultBound(encrypt, form, encoding, length);
   return estimate < bound ? estimate : bound;
 }
 

@@ -12,4 +12,8 @@ namespace kestu_cipher::cli {
 std::size_t EstimateResult(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
                            std::size_t length);
 
+// The library's bound of the result.
+std::size_t ResultBound(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                        std::size_t length);
+
 }  // namespace kestu_cipher::cli

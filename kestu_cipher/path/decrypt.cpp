@@ -51,17 +51,17 @@ std::size_t DecodeStrictly(std::string_view given, bool escaped, unsigned char* 
       failedAt = text::FirstNonCanonical(given);
       return text::kNotCanonical;
     }
-    std::string unescaped(given.size(), '\0');
+    std::string unescaped(given.size() + text::kUnescapeSlack, '\0');
     unescaped.resize(text::UnescapeBase64(given, unescaped.data()));
     failedAt = text::PositionInEscaped(given, text::FirstNonCanonical(unescaped));
     return text::kNotCanonical;
   };
-  if (!escaped || std::memchr(given.data(), '%', given.size()) == nullptr) {
+  if (!escaped) {
     const std::size_t n = text::DecodeCanonicalBase64(given, out);
     return n != text::kNotCanonical ? n : fail();
   }
   constexpr std::size_t kPiece = 4096;
-  char piece[kPiece + 4];
+  char piece[kPiece + 4 + text::kUnescapeSlack];
   std::size_t carried = 0, written = 0;
   for (std::size_t at = 0; at < given.size();) {
     std::size_t end = std::min(at + kPiece, given.size());
@@ -284,7 +284,7 @@ class Decryption {
     }
     std::string_view base64 = script;
     if (command_) {
-      unescaped_.resize(script.size());
+      unescaped_.resize(script.size() + text::kUnescapeSlack);
       unescaped_.resize(text::UnescapeBase64(script, unescaped_.data()));
       // The Decryption command reads its text from UTF-8 into GBK and drops
       // every "?" (what that reading makes of anything it cannot carry).

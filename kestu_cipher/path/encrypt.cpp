@@ -8,6 +8,7 @@
 // up to the Base64 of the whole.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -53,6 +54,16 @@ struct Plaintext {
     part(body);
     if (n > 0) std::memset(out, static_cast<int>(padding), n);
   }
+
+  // Writes all of it to out, with kBlock bytes of room past the body: the
+  // padding is stored as one word.
+  void CopyWhole(unsigned char* out) const {
+    if (mark.size() == kByteOrderMark.size()) std::memcpy(out, kByteOrderMark.data(), kByteOrderMark.size());
+    out += mark.size();
+    if (!body.empty()) std::memcpy(out, body.data(), body.size());
+    const std::uint64_t pad = 0x0101010101010101u * padding;
+    std::memcpy(out + body.size(), &pad, kBlock);
+  }
 };
 
 class Encryption {
@@ -68,6 +79,7 @@ class Encryption {
   void Text(std::size_t index, std::string_view text) {
     TextOutcome& outcome = outcomes_[index];
     outcome = {};
+    if (GatherConverted(index, text)) return;
     Plaintext plain;
     outcome.failure = Body(text, plain.body);
     if (!outcome.failure.Ok()) {
@@ -78,6 +90,11 @@ class Encryption {
     plain.padding = PaddingLength(plain.mark.size() + plain.body.size());
     // The body may live in converted_ only until the text is gathered.
     const std::size_t size = plain.Size();
+    if (size + kBlock <= kMostGathered - gathered_.Size()) {
+      plain.CopyWhole(gathered_.Room(size + kBlock));
+      AddPiece({index, gathered_.Size(), size, true});
+      return;
+    }
     for (std::size_t done = 0; done < size;) {
       std::size_t room = kMostGathered - gathered_.Size();
       if (room < kGroupBytes && size - done > room) {
@@ -86,10 +103,8 @@ class Encryption {
       }
       const std::size_t take = size - done <= room ? size - done : room / kGroupBytes * kGroupBytes;
       plain.Copy(done, take, gathered_.Room(take));
-      pieces_[pieceCount_++] = {index, gathered_.Size(), take, done == 0};
-      gathered_.Keep(take);
+      AddPiece({index, gathered_.Size(), take, done == 0});
       done += take;
-      if (pieceCount_ == kMostPieces) Flush();
     }
   }
 
@@ -101,14 +116,15 @@ class Encryption {
       TextOutcome& outcome = outcomes_[piece.text];
       if (piece.first) outcome.offset = output_.Length();
       const unsigned char* bytes = gathered_.Data() + piece.at;
+      const std::size_t readable = gathered_.ReadableFrom(piece.at);
       std::size_t written;
       char* at;
       if (escape_) {
         at = output_.Room(text::EscapedBase64Room(piece.bytes));
-        written = text::EncodeEscapedBase64(bytes, piece.bytes, at);
+        written = text::EncodeEscapedBase64(bytes, piece.bytes, readable, at);
       } else {
         at = output_.Room(text::Base64Length(piece.bytes));
-        written = text::EncodeBase64(bytes, piece.bytes, at);
+        written = text::EncodeBase64(bytes, piece.bytes, readable, at);
       }
       output_.Keep(at, written);
       outcome.length += written;
@@ -125,6 +141,42 @@ class Encryption {
     std::size_t bytes;
     bool first;  // the text's first piece
   };
+
+  // A text the form takes in the other encoding, converted straight into
+  // the gathered blocks behind the mark and padded there, when the most its
+  // conversion can write fits there whole (else false: it goes piece by
+  // piece). The conversion is the check.
+  bool GatherConverted(std::size_t index, std::string_view text) {
+    const bool utf8Caller = key_.Encoding() == KESTU_CIPHER_ENCODING_UTF8;
+    if (command_ == utf8Caller) return false;
+    const std::string_view mark = command_ ? kByteOrderMark : std::string_view();
+    const std::size_t room =
+        mark.size() + (utf8Caller ? cp936::Utf8ToGbkRoom(text.size()) : cp936::GbkToUtf8Room(text.size())) +
+        kBlock;
+    if (room > kMostGathered) return false;
+    if (room > kMostGathered - gathered_.Size()) Flush();
+    unsigned char* at = gathered_.Room(room);
+    if (!mark.empty()) std::memcpy(at, mark.data(), mark.size());
+    char* body = reinterpret_cast<char*>(at + mark.size());
+    const cp936::Result converted = utf8Caller ? cp936::Utf8ToGbk(text, body) : cp936::GbkToUtf8(text, body);
+    if (!converted.ok()) {
+      outcomes_[index].failure = converted.AsFailure();
+      outcomes_[index].failure.input = Input::kText;
+      return true;
+    }
+    const std::size_t length = mark.size() + converted.length;
+    const std::size_t padding = PaddingLength(length);
+    std::memset(at + length, static_cast<int>(padding), padding);
+    AddPiece({index, gathered_.Size(), length + padding, true});
+    return true;
+  }
+
+  // Keeps the piece's bytes, written at the end of the gathered ones.
+  void AddPiece(const Piece& piece) {
+    pieces_[pieceCount_++] = piece;
+    gathered_.Keep(piece.bytes);
+    if (pieceCount_ == kMostPieces) Flush();
+  }
 
   // The text checked as one a script could hold, and its bytes as the form
   // enciphers them (the command form UTF-8, the raw form GBK): the text

@@ -125,18 +125,11 @@ bool NeedsCleaning(std::string_view text) {
   return false;
 }
 
-// Whether this call may use the AVX2 kernel.
-bool UseAvx2() { return processor::Widest() == processor::InstructionSet::kAvx2; }
-
-}  // namespace
-
-std::size_t EncodeBase64(const unsigned char* in, std::size_t n, char* out) {
+// The Base64 text of the n bytes at `in` by the tables: EncodeBase64
+// without the registers.
+std::size_t EncodeByTables(const unsigned char* in, std::size_t n, char* out) {
   char* const start = out;
   std::size_t i = 0;
-  if (UseAvx2()) {
-    i = base64_avx2::Encode(in, n, out);
-    out += i / 3 * 4;
-  }
   // Six bytes make eight characters; an 8-byte load takes them.
   for (; i + 8 <= n; i += 6, out += 8) {
     std::uint64_t word;
@@ -165,16 +158,27 @@ std::size_t EncodeBase64(const unsigned char* in, std::size_t n, char* out) {
   return static_cast<std::size_t>(out - start);
 }
 
-std::size_t EncodeEscapedBase64(const unsigned char* in, std::size_t n, char* out) {
+// Whether this call may use the AVX2 kernel.
+bool UseAvx2() { return processor::Widest() == processor::InstructionSet::kAvx2; }
+
+}  // namespace
+
+std::size_t EncodeBase64(const unsigned char* in, std::size_t n, std::size_t readable, char* out) {
+  std::size_t i = 0;
+  if (UseAvx2()) i = base64_avx2::Encode(in, n, readable, out);
+  return i / 3 * 4 + EncodeByTables(in + i, n - i, out + i / 3 * 4);
+}
+
+std::size_t EncodeEscapedBase64(const unsigned char* in, std::size_t n, std::size_t readable, char* out) {
   char* const start = out;
   std::size_t i = 0;
-  if (UseAvx2()) i = base64_avx2::EncodeEscaped(in, n, &out);
+  if (UseAvx2()) i = base64_avx2::EncodeEscaped(in, n, readable, &out);
   // The rest a piece at a time through a small buffer: Base64, then escaped.
   constexpr std::size_t kPiece = 48;
   char text[Base64Length(kPiece)];
   while (i < n) {
     const std::size_t piece = std::min(kPiece, n - i);
-    out += EscapeBase64(std::string_view(text, EncodeBase64(in + i, piece, text)), out);
+    out += EscapeBase64(std::string_view(text, EncodeByTables(in + i, piece, text)), out);
     i += piece;
   }
   return static_cast<std::size_t>(out - start);

@@ -18,14 +18,16 @@ namespace kestu_cipher::text {
 constexpr std::size_t Base64Length(std::size_t n) { return (n + 2) / 3 * 4; }
 
 // Writes the Base64 text of the n bytes at `in` to `out` (Base64Length(n)
-// bytes there); returns its length.
-std::size_t EncodeBase64(const unsigned char* in, std::size_t n, char* out);
+// bytes there); returns its length. `readable` bytes may be read at `in`
+// (n or more): the registers take 32 bytes at a time, so bytes readable
+// past the end let them take a short text's end as well.
+std::size_t EncodeBase64(const unsigned char* in, std::size_t n, std::size_t readable, char* out);
 
 // What EncodeBase64 and then EscapeBase64 write ("+", "/" and "=" as %2B,
 // %2F and %3D), in one pass: into `out`, with room there for
 // EscapedBase64Room(n) bytes; returns the escaped length.
 constexpr std::size_t EscapedBase64Room(std::size_t n) { return 3 * Base64Length(n) + 96; }
-std::size_t EncodeEscapedBase64(const unsigned char* in, std::size_t n, char* out);
+std::size_t EncodeEscapedBase64(const unsigned char* in, std::size_t n, std::size_t readable, char* out);
 
 // What DecodeCanonicalBase64 returns for a text EncodeBase64 never writes.
 inline constexpr std::size_t kNotCanonical = static_cast<std::size_t>(-1);

@@ -67,20 +67,39 @@ __attribute__((target("avx2"))) inline __m256i Within(__m256i c, char low, char 
                           _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(high + 1)), c));
 }
 
+// The 24 bytes at `in` (32 readable) as 32 characters.
+__attribute__((target("avx2"))) inline __m256i EncodeStep(const unsigned char* in, __m256i& values) {
+  // Bytes 0..15 in the low half, 12..27 in the high half: twelve used in each.
+  const __m256i bytes =
+      _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12)), 1);
+  values = SixBitValues(SpreadGroups(bytes));
+  return Characters(values);
+}
+
+// The whole groups of three among the n - i bytes left, at most eight.
+inline std::size_t GroupsLeft(std::size_t n, std::size_t i) { return (n - i) / 3 < 8 ? (n - i) / 3 : 8; }
+
 }  // namespace
 
-__attribute__((target("avx2"))) std::size_t Encode(const unsigned char* in, std::size_t n, char* out) {
+__attribute__((target("avx2"))) std::size_t Encode(const unsigned char* in, std::size_t n,
+                                                   std::size_t readable, char* out) {
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 24, out += 32) {
-    // Bytes 0..15 in the low half, 12..27 in the high half: twelve used in each.
-    const __m256i bytes = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 12)), 1);
-    const __m256i chars = Characters(SixBitValues(SpreadGroups(bytes)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), chars);
+  __m256i values;
+  for (; i + 24 <= n && i + 32 <= readable; i += 24, out += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), EncodeStep(in + i, values));
+  // The groups left, fewer than eight: a 32-bit lane each, stored alone.
+  const std::size_t groups = GroupsLeft(n, i);
+  if (groups > 0 && i + 32 <= readable) {
+    const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(groups)),
+                                             _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), lanes, EncodeStep(in + i, values));
+    i += 3 * groups;
   }
   return i;
 }
+
+namespace {
 
 // For each set of signs among eight characters (bit k for character k),
 // the shuffle that spreads them into their escaped form, and its length;
@@ -113,107 +132,137 @@ constexpr std::array<Spread, 256> MakeSpreads() {
 }
 constexpr std::array<Spread, 256> kSpreads = MakeSpreads();
 
+}  // namespace
+
+namespace {
+
+// Writes the first `count` (0 to 8) of the eight characters in the low
+// half of `eight`, each sign among them ('+' or '/', bit k of `signs` for
+// character k) as its escape, spread by a byte shuffle chosen by the signs:
+// "%" and "2" taken from bytes 8 and 9, each sign kept as the escape's last
+// byte, then turned into its letter. Stores 16 bytes at o, which moves
+// past what was written.
+__attribute__((target("avx2"))) inline void PutEscaped(__m128i eight, unsigned signs, unsigned count,
+                                                       char*& o) {
+  const Spread& spread = kSpreads[signs];
+  if (spread.length == 0) [[unlikely]] {
+    // More than four signs among eight: byte by byte.
+    alignas(16) char chars[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(chars), eight);
+    for (unsigned k = 0; k < count; ++k) {
+      if (signs >> k & 1) {
+        o[0] = '%';
+        o[1] = '2';
+        o[2] = chars[k] == '+' ? 'B' : 'F';
+        o += 3;
+      } else {
+        *o++ = chars[k];
+      }
+    }
+    return;
+  }
+  const __m128i source = _mm_unpacklo_epi64(eight, _mm_set1_epi16(static_cast<short>('2' << 8 | '%')));
+  __m128i spread16 = _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(spread.order)));
+  // '+' + 23 is 'B' and '/' + 23 is 'F'.
+  const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(spread16, _mm_set1_epi8('+')),
+                                    _mm_cmpeq_epi8(spread16, _mm_set1_epi8('/')));
+  spread16 = _mm_add_epi8(spread16, _mm_and_si128(sign, _mm_set1_epi8(23)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spread16);
+  // Characters past `count` have no sign: one byte each at the end.
+  o += spread.length - (8 - count);
+}
+
+// The first `characters` (up to 32) of a step's, escaped: eight at a time,
+// with no branch on the signs.
+__attribute__((target("avx2"))) inline void PutEscapedStep(__m256i block, __m256i values, unsigned characters,
+                                                           char*& o) {
+  // '+' and '/' are the values 62 and 63.
+  unsigned signs =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(values, _mm256_set1_epi8(61))));
+  if (characters < 32) signs &= (1u << characters) - 1;
+  auto count = [characters](unsigned from) {
+    return characters <= from ? 0u : characters - from < 8 ? characters - from : 8u;
+  };
+  const __m128i low = _mm256_castsi256_si128(block), high = _mm256_extracti128_si256(block, 1);
+  PutEscaped(low, signs & 0xFF, count(0), o);
+  PutEscaped(_mm_srli_si128(low, 8), signs >> 8 & 0xFF, count(8), o);
+  PutEscaped(high, signs >> 16 & 0xFF, count(16), o);
+  PutEscaped(_mm_srli_si128(high, 8), signs >> 24, count(24), o);
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) std::size_t EncodeEscaped(const unsigned char* in, std::size_t n,
-                                                          char** out) {
+                                                          std::size_t readable, char** out) {
   std::size_t i = 0;
   char* o = *out;
-  for (; i + 32 <= n; i += 24) {
-    const __m256i bytes = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 12)), 1);
-    const __m256i values = SixBitValues(SpreadGroups(bytes));
-    const __m256i block = Characters(values);
-    // '+' and '/' are the values 62 and 63.
-    unsigned escapes =
-        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpgt_epi8(values, _mm256_set1_epi8(61))));
-    if (escapes == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), block);
-      o += 32;
-      continue;
-    }
-    // Eight characters at a time, spread by a byte shuffle chosen by their
-    // signs ("%" and "2" taken from bytes 8 and 9, each sign kept as the
-    // escape's last byte, then turned into its letter).
-    const __m128i halves[2] = {_mm256_castsi256_si128(block), _mm256_extracti128_si256(block, 1)};
-    for (int u = 0; u < 4; ++u) {
-      const unsigned signs = escapes >> (8 * u) & 0xFF;
-      __m128i eight = halves[u >> 1];
-      if (u & 1) eight = _mm_srli_si128(eight, 8);
-      if (signs == 0) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), eight);
-        o += 8;
-        continue;
-      }
-      const Spread& spread = kSpreads[signs];
-      if (spread.length == 0) {
-        // More than four signs among eight: byte by byte.
-        alignas(16) char chars[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(chars), eight);
-        for (int k = 0; k < 8; ++k) {
-          if (signs >> k & 1) {
-            o[0] = '%';
-            o[1] = '2';
-            o[2] = chars[k] == '+' ? 'B' : 'F';
-            o += 3;
-          } else {
-            *o++ = chars[k];
-          }
-        }
-        continue;
-      }
-      const __m128i source = _mm_unpacklo_epi64(eight, _mm_set1_epi16(static_cast<short>('2' << 8 | '%')));
-      __m128i spreadOut =
-          _mm_shuffle_epi8(source, _mm_load_si128(reinterpret_cast<const __m128i*>(spread.order)));
-      // '+' + 23 is 'B' and '/' + 23 is 'F'.
-      const __m128i sign = _mm_or_si128(_mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('+')),
-                                        _mm_cmpeq_epi8(spreadOut, _mm_set1_epi8('/')));
-      spreadOut = _mm_add_epi8(spreadOut, _mm_and_si128(sign, _mm_set1_epi8(23)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), spreadOut);
-      o += spread.length;
-    }
+  __m256i values;
+  for (; i + 24 <= n && i + 32 <= readable; i += 24) {
+    const __m256i block = EncodeStep(in + i, values);
+    PutEscapedStep(block, values, 32, o);
+  }
+  // The groups left, fewer than eight.
+  const std::size_t groups = GroupsLeft(n, i);
+  if (groups > 0 && i + 32 <= readable) {
+    const __m256i block = EncodeStep(in + i, values);
+    PutEscapedStep(block, values, 4 * static_cast<unsigned>(groups), o);
+    i += 3 * groups;
   }
   *out = o;
   return i;
 }
 
+namespace {
+
+// Decodes the 32 characters at `in` into 24 bytes (32 stored at `out`);
+// false, and nothing stored, when any of them is outside the alphabet.
+__attribute__((target("avx2"))) inline bool DecodeStep(const unsigned char* in, unsigned char* out) {
+  const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  const __m256i upper = Within(c, 'A', 'Z'), lower = Within(c, 'a', 'z'), digit = Within(c, '0', '9');
+  const __m256i plus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
+  const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
+  const __m256i inside =
+      _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(plus, slash)));
+  if (_mm256_movemask_epi8(inside) != -1) return false;
+  // Value = character + offset of its range (the ranges exclude each other).
+  const __m256i offset =
+      _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(upper, _mm256_set1_epi8(static_cast<char>(-'A'))),
+                                      _mm256_and_si256(lower, _mm256_set1_epi8(static_cast<char>(26 - 'a')))),
+                      _mm256_or_si256(_mm256_and_si256(digit, _mm256_set1_epi8(static_cast<char>(52 - '0'))),
+                                      _mm256_or_si256(_mm256_and_si256(plus, _mm256_set1_epi8(62 - '+')),
+                                                      _mm256_and_si256(slash, _mm256_set1_epi8(63 - '/')))));
+  const __m256i values = _mm256_add_epi8(c, offset);
+  // v0 << 6 | v1 and v2 << 6 | v3 in 16 bits, then the two in 24 bits:
+  // v0 v1 v2 v3 as bits 23..0 of each 32-bit lane.
+  const __m256i halves = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i groups = _mm256_madd_epi16(halves, _mm256_set1_epi32(0x00011000));
+  // Bytes 2, 1, 0 of each lane in order, twelve to a 16-byte half, then
+  // the two halves' twelve side by side.
+  const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                         2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, order),
+                                                     _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+  return true;
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) std::size_t Decode(const unsigned char* in, std::size_t n,
                                                    unsigned char* out) {
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32, out += 24) {
-    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
-    const __m256i upper = Within(c, 'A', 'Z'), lower = Within(c, 'a', 'z'), digit = Within(c, '0', '9');
-    const __m256i plus = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('+'));
-    const __m256i slash = _mm256_cmpeq_epi8(c, _mm256_set1_epi8('/'));
-    const __m256i inside =
-        _mm256_or_si256(_mm256_or_si256(upper, lower), _mm256_or_si256(digit, _mm256_or_si256(plus, slash)));
-    if (_mm256_movemask_epi8(inside) != -1) break;
-    // Value = character + offset of its range (the ranges exclude each other).
-    const __m256i offset = _mm256_or_si256(
-        _mm256_or_si256(_mm256_and_si256(upper, _mm256_set1_epi8(static_cast<char>(-'A'))),
-                        _mm256_and_si256(lower, _mm256_set1_epi8(static_cast<char>(26 - 'a')))),
-        _mm256_or_si256(_mm256_and_si256(digit, _mm256_set1_epi8(static_cast<char>(52 - '0'))),
-                        _mm256_or_si256(_mm256_and_si256(plus, _mm256_set1_epi8(62 - '+')),
-                                        _mm256_and_si256(slash, _mm256_set1_epi8(63 - '/')))));
-    const __m256i values = _mm256_add_epi8(c, offset);
-    // v0 << 6 | v1 and v2 << 6 | v3 in 16 bits, then the two in 24 bits:
-    // v0 v1 v2 v3 as bits 23..0 of each 32-bit lane.
-    const __m256i halves = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-    const __m256i groups = _mm256_madd_epi16(halves, _mm256_set1_epi32(0x00011000));
-    // Bytes 2, 1, 0 of each lane in order, twelve to a 16-byte half, then
-    // the two halves' twelve side by side.
-    const __m256i order = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
-                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
-    const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(groups, order),
-                                                       _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+  for (; i + 32 <= n && DecodeStep(in + i, out + i / 4 * 3); i += 32) {
   }
+  // Fewer than 32 left of a text of 32 or more: the last 32, which give
+  // again the bytes the ones before them gave, where they gave them.
+  if (i < n && n >= 32 && (i + 32 > n) && DecodeStep(in + n - 32, out + (n - 32) / 4 * 3)) i = n;
   return i;
 }
 
 #else
 
-std::size_t Encode(const unsigned char*, std::size_t, char*) { return 0; }
-std::size_t EncodeEscaped(const unsigned char*, std::size_t, char**) { return 0; }
+std::size_t Encode(const unsigned char*, std::size_t, std::size_t, char*) { return 0; }
+std::size_t EncodeEscaped(const unsigned char*, std::size_t, std::size_t, char**) { return 0; }
 std::size_t Decode(const unsigned char*, std::size_t, unsigned char*) { return 0; }
 
 #endif

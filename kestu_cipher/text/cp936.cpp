@@ -2,16 +2,22 @@
 // two-byte GBK form, and GBK pairs with a three-byte UTF-8 form, straight
 // from the lookups in tight loops whose output advances by a fixed step;
 // everything else one character at a time by the general rules. Each check
-// is its conversion with the writing compiled out; the UTF-8 check also
-// takes whole blocks of ASCII and common Chinese characters at once where
-// the processor has SSE2 (that kernel beside its scalar reference here).
+// is its conversion with the writing compiled out. From UTF-8, chunks of 32
+// bytes of ASCII and three-byte characters are told apart in registers
+// where the processor has SSE2 (the check) and AVX2 (the conversion, which
+// packs its output with byte shuffles); those kernels sit beside their
+// scalar reference here, and any chunk they do not take goes to it.
 #include "kestu_cipher/text/cp936.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 
+#include "kestu_cipher/processor.h"
 #include "kestu_cipher/text/bytes.h"
 #include "kestu_cipher/text/utf8.h"
 #include "kestu_cipher/text/cp936_lookup.h"
+#include "kestu_cipher/text/packing.h"
 #include "kestu_cipher/text/utf8_replacing.h"
 
 #if defined(__SSE2__)
@@ -23,6 +29,7 @@ namespace kestu_cipher::cp936 {
 namespace {
 
 namespace bytes = text::bytes;
+namespace packing = text::packing;
 using Byte = unsigned char;
 
 // Takes the ASCII run at `in` (copied to `out` when kWrite): a block where
@@ -149,56 +156,186 @@ bool TakeUtf8(Scan& scan, const Byte* stop, Result& fault) {
 }
 
 #if defined(__SSE2__)
-// The bytes at the start of the 16 at `in` (18 readable) that are ASCII and
-// whole three-byte characters GBK holds exactly: 14 to 16 when all of them
-// are (a character cut by the block's end is left out), else 0. Characters
-// in `run` are told apart in the registers; the few others (punctuation,
-// say) one by one from the lookup.
-inline std::size_t TakeCommonBlock(const Byte* in, const Lookup& lookup, Lookup::Run run) {
-  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-  // A zero byte is for the scalar steps, which refuse it.
-  if (_mm_movemask_epi8(_mm_cmpeq_epi8(first, _mm_setzero_si128())) != 0) return 0;
-  const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(first));
-  if (high == 0) return bytes::kBlock;
-  auto bytesWhere = [first](int mask, int value) {
-    const __m128i masked = _mm_and_si128(first, _mm_set1_epi8(static_cast<char>(mask)));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(masked, _mm_set1_epi8(static_cast<char>(value)))));
+// A chunk: 32 bytes in two registers, and masks of them, bit i for byte i.
+constexpr std::size_t kChunk = 32;
+
+struct Chunk {
+  __m128i low, high;  // bytes 0..15, 16..31
+};
+
+inline unsigned MaskOf(__m128i low, __m128i high) {
+  return static_cast<unsigned>(_mm_movemask_epi8(low)) | static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
+}
+
+// The 32 bytes at `in`, the first `blank` of them (already taken) read as
+// spaces.
+alignas(64) constexpr signed char kBlanks[2 * kChunk] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+inline Chunk LoadChunk(const Byte* in, unsigned blank) {
+  Chunk chunk{_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)),
+              _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16))};
+  if (blank == 0) return chunk;
+  const __m128i spaces = _mm_set1_epi8(' ');
+  auto blanked = [&](__m128i bytes, const signed char* mask) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask));
+    return _mm_or_si128(_mm_andnot_si128(m, bytes), _mm_and_si128(m, spaces));
+  };
+  return {blanked(chunk.low, kBlanks + kChunk - blank), blanked(chunk.high, kBlanks + kChunk + 16 - blank)};
+}
+
+// The part of a chunk that is ASCII and whole three-byte characters: its
+// first `taken` bytes (30 to 32: a character cut by the chunk's end is left
+// out), `leads` the first byte of each such character. Taken 0 when the
+// chunk holds anything else (a zero byte is for the scalar steps, which
+// refuse it).
+struct ChunkShape {
+  unsigned taken = 0, leads = 0;
+};
+
+inline ChunkShape ShapeOf(const Chunk& chunk) {
+  const __m128i zero = _mm_setzero_si128();
+  if (MaskOf(_mm_cmpeq_epi8(chunk.low, zero), _mm_cmpeq_epi8(chunk.high, zero)) != 0) return {};
+  const unsigned high = MaskOf(chunk.low, chunk.high);
+  if (high == 0) return {kChunk, 0};
+  auto bytesWhere = [&chunk](int mask, int value) {
+    const __m128i m = _mm_set1_epi8(static_cast<char>(mask)), v = _mm_set1_epi8(static_cast<char>(value));
+    return MaskOf(_mm_cmpeq_epi8(_mm_and_si128(chunk.low, m), v),
+                  _mm_cmpeq_epi8(_mm_and_si128(chunk.high, m), v));
   };
   const unsigned leads = bytesWhere(0xF0, 0xE0);
   const unsigned continuations = bytesWhere(0xC0, 0x80);
-  const unsigned cut = leads & 0xC000;
-  const unsigned taken = cut == 0 ? 16 : bytes::TrailingZeros(cut);
-  const unsigned inside = (1u << taken) - 1;
+  const unsigned cut = leads & 0xC0000000u;
+  const unsigned taken = cut == 0 ? kChunk : bytes::TrailingZeros(cut);
+  const unsigned inside = ~0u >> (kChunk - taken);
   const unsigned whole = leads & inside;
-  const unsigned due = (whole << 1 | whole << 2) & 0xFFFF;
-  if ((high & inside) != (whole | due) || (continuations & inside) != due) return 0;
-  // The unit each byte would start, in 16-bit lanes; out of the run where
-  // a character starts, the block is for the scalar steps.
-  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
-  const __m128i third = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2));
+  const unsigned due = whole << 1 | whole << 2;
+  if ((high & inside) != (whole | due) || (continuations & inside) != due) return {};
+  return {taken, whole};
+}
+
+// The unit each byte of the chunk would start as a three-byte character,
+// eight 16-bit lanes a register (past the chunk's end zeros, where no whole
+// character starts).
+struct ChunkUnits {
+  __m128i lanes[4];  // bytes 0..7, 8..15, 16..23, 24..31
+};
+
+inline ChunkUnits UnitsOf(const Chunk& chunk) {
+  const __m128i second = _mm_or_si128(_mm_srli_si128(chunk.low, 1), _mm_slli_si128(chunk.high, 15));
+  const __m128i third = _mm_or_si128(_mm_srli_si128(chunk.low, 2), _mm_slli_si128(chunk.high, 14));
   const __m128i zero = _mm_setzero_si128();
-  const __m128i below = _mm_set1_epi16(static_cast<short>(run.first + 0x8000));
-  const __m128i span = _mm_set1_epi16(static_cast<short>((run.last - run.first) ^ 0x8000));
-  auto outside = [&](__m128i a, __m128i b, __m128i c) {
-    const __m128i unit = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(a, _mm_set1_epi16(0x0F)), 12),
-                                                   _mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x3F)), 6)),
-                                      _mm_and_si128(c, _mm_set1_epi16(0x3F)));
-    // (unit - first) compared as unsigned, by flipping the sign bit.
-    return _mm_cmpgt_epi16(_mm_sub_epi16(unit, below), span);
+  auto units = [](__m128i a, __m128i b, __m128i c) {
+    return _mm_or_si128(
+        _mm_or_si128(_mm_slli_epi16(a, 12), _mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x3F)), 6)),
+        _mm_and_si128(c, _mm_set1_epi16(0x3F)));
   };
-  const __m128i low = outside(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(second, zero),
-                              _mm_unpacklo_epi8(third, zero));
-  const __m128i upper = outside(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero),
-                                _mm_unpackhi_epi8(third, zero));
-  for (unsigned others = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, upper))) & whole;
-       others != 0; others &= others - 1) {
-    const Byte* at = in + bytes::TrailingZeros(others);
-    const auto unit = static_cast<char16_t>((at[0] & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+  auto half = [&](__m128i a, __m128i b, __m128i c, bool upper) {
+    return upper ? units(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero), _mm_unpackhi_epi8(c, zero))
+                 : units(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero));
+  };
+  const __m128i highSecond = _mm_srli_si128(chunk.high, 1), highThird = _mm_srli_si128(chunk.high, 2);
+  return {{half(chunk.low, second, third, false), half(chunk.low, second, third, true),
+           half(chunk.high, highSecond, highThird, false), half(chunk.high, highSecond, highThird, true)}};
+}
+
+// The bytes whose unit lies outside [first, last].
+inline unsigned UnitsOutside(const ChunkUnits& units, char16_t first, char16_t last) {
+  // (unit - first) > (last - first) as unsigned, by flipping the sign bits.
+  const __m128i below = _mm_set1_epi16(static_cast<short>(first + 0x8000));
+  const __m128i span = _mm_set1_epi16(static_cast<short>((last - first) ^ 0x8000));
+  auto outside = [&](__m128i unit) { return _mm_cmpgt_epi16(_mm_sub_epi16(unit, below), span); };
+  return MaskOf(_mm_packs_epi16(outside(units.lanes[0]), outside(units.lanes[1])),
+                _mm_packs_epi16(outside(units.lanes[2]), outside(units.lanes[3])));
+}
+
+inline char16_t UnitAt(const Byte* at) {
+  return static_cast<char16_t>((at[0] & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F));
+}
+
+// Checks the 32 bytes at `in` as UTF-8 GBK holds exactly, the first
+// `blank` read as spaces: the bytes taken when they are ASCII and whole
+// three-byte characters that GBK holds exactly (30 to 32), else 0.
+// Characters in `run` are told apart in the registers; the few others
+// (punctuation, say) one by one from the lookup.
+inline std::size_t CheckChunk(const Byte* in, unsigned blank, const Lookup& lookup, Lookup::Run run) {
+  const Chunk chunk = LoadChunk(in, blank);
+  const ChunkShape shape = ShapeOf(chunk);
+  if (shape.leads == 0) return shape.taken;
+  for (unsigned others = UnitsOutside(UnitsOf(chunk), run.first, run.last) & shape.leads; others != 0;
+       others &= others - 1) {
+    const char16_t unit = UnitAt(in + bytes::TrailingZeros(others));
     // Overlong forms (below U+0800) and surrogates are never exact.
     if (unit < 0x800 || !lookup.IsExact(unit)) return 0;
   }
-  return taken;
+  return shape.taken;
+}
+#endif
+
+#if defined(KESTU_TEXT_PACKING)
+
+// The same chunk converted, its first `blank` bytes left out: the GBK of
+// what it takes written through `out` (8 bytes of room past it, stored
+// whole), which moves past it; 0 and nothing kept when a character there
+// has no two-byte exact form (the euro sign's is one byte) or is no
+// character (overlong, a surrogate). Each character's form is written over
+// its first two bytes in a copy of the chunk and its third byte is dropped
+// as the copy is packed.
+// The units the 16 bytes in `first` would start as three-byte characters,
+// their second and third bytes in `second` and `third`.
+__attribute__((target("avx2"))) inline __m256i Units16(__m128i first, __m128i second, __m128i third) {
+  const __m256i six = _mm256_set1_epi16(0x3F);
+  return _mm256_or_si256(
+      _mm256_or_si256(_mm256_slli_epi16(_mm256_cvtepu8_epi16(first), 12),
+                      _mm256_slli_epi16(_mm256_and_si256(_mm256_cvtepu8_epi16(second), six), 6)),
+      _mm256_and_si256(_mm256_cvtepu8_epi16(third), six));
+}
+
+__attribute__((target("avx2"))) inline std::size_t WriteChunk(const Byte* in, unsigned blank, char*& out,
+                                                              const Lookup& lookup) {
+  const Chunk chunk = LoadChunk(in, blank);
+  const ChunkShape shape = ShapeOf(chunk);
+  if (shape.taken == 0) return 0;
+  if (shape.leads == 0 && blank == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), chunk.low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), chunk.high);
+    out += shape.taken;
+    return shape.taken;
+  }
+  alignas(32) std::uint16_t units[kChunk];
+  alignas(16) Byte copy[kChunk];
+  if (shape.leads != 0) {
+    // The units sixteen 16-bit lanes a register; below U+0800 (compared
+    // with the sign bits flipped) a character is overlong.
+    const __m128i second = _mm_or_si128(_mm_srli_si128(chunk.low, 1), _mm_slli_si128(chunk.high, 15));
+    const __m128i third = _mm_or_si128(_mm_srli_si128(chunk.low, 2), _mm_slli_si128(chunk.high, 14));
+    const __m256i low = Units16(chunk.low, second, third);
+    const __m256i high = Units16(chunk.high, _mm_srli_si128(chunk.high, 1), _mm_srli_si128(chunk.high, 2));
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i least = _mm256_set1_epi16(static_cast<short>(0x800 ^ 0x8000));
+    const __m256i overlong = _mm256_packs_epi16(_mm256_cmpgt_epi16(least, _mm256_xor_si256(low, flip)),
+                                                _mm256_cmpgt_epi16(least, _mm256_xor_si256(high, flip)));
+    const auto overlongBytes =
+        static_cast<unsigned>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(overlong, 0xD8)));
+    if ((overlongBytes & shape.leads) != 0) return 0;
+    _mm256_store_si256(reinterpret_cast<__m256i*>(units), low);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(units + 16), high);
+  }
+  _mm_store_si128(reinterpret_cast<__m128i*>(copy), chunk.low);
+  _mm_store_si128(reinterpret_cast<__m128i*>(copy + 16), chunk.high);
+  unsigned notLead = 0;
+  for (unsigned leads = shape.leads; leads != 0; leads &= leads - 1) {
+    const unsigned at = bytes::TrailingZeros(leads);
+    const GbkBytes form = lookup.ExactForm(units[at]);
+    std::memcpy(copy + at, form.bytes, 2);
+    notLead |= static_cast<unsigned>(!IsLead(form.bytes[0]));
+  }
+  if (notLead != 0) return 0;
+  const unsigned kept = (~0u >> (kChunk - shape.taken)) & ~(shape.leads << 2) & ~((1u << blank) - 1);
+  for (unsigned eight = 0; eight < kChunk; eight += 8)
+    out += packing::PackEight(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(copy + eight)), kept >> eight,
+                              out);
+  return shape.taken;
 }
 #endif
 
@@ -267,32 +404,95 @@ inline void Put(char*& out, GbkBytes form) {
   out += length;
 }
 
+#if defined(__SSE2__)
+// Takes the text a chunk at a time where `take` does (it returns the bytes
+// it took, 0 for a chunk it leaves to the scalar steps, and writes through
+// its `out` when kWrite), character by character where it does not. The
+// last chunk ends where the text does, the bytes before it that were taken
+// already read as spaces and left out; a text shorter than a chunk is
+// copied with spaces after it. False at a fault, given in `fault`.
+template <bool kWrite, class Take>
+[[gnu::always_inline]] inline bool TakeUtf8Chunks(Scan& scan, Result& fault, Take take) {
+  while (scan.end - scan.in >= static_cast<std::ptrdiff_t>(kChunk)) {
+    if (const std::size_t taken = take(scan.in, 0, scan.out); taken != 0) {
+      scan.in += taken;
+    } else if (!TakeUtf8<kWrite>(scan, scan.in + bytes::kBlock, fault)) {
+      return false;
+    }
+  }
+  const auto rest = static_cast<unsigned>(scan.end - scan.in);
+  if (rest == 0) return true;
+  if (scan.end - scan.begin >= static_cast<std::ptrdiff_t>(kChunk)) {
+    char* out = scan.out;
+    if (take(scan.end - kChunk, kChunk - rest, out) == kChunk) {
+      scan.in = scan.end;
+      scan.out = out;
+      return true;
+    }
+  } else {
+    Byte padded[kChunk];
+    char written[kChunk + 8];
+    std::memset(padded, ' ', sizeof padded);
+    std::memcpy(padded, scan.in, rest);
+    char* out = written;
+    if (const std::size_t taken = take(padded, 0, out); taken >= rest) {
+      // The spaces taken past the end were written last, a byte each.
+      if constexpr (kWrite) {
+        const auto length = static_cast<std::size_t>(out - written) - (taken - rest);
+        std::memcpy(scan.out, written, length);
+        scan.out += length;
+      }
+      scan.in = scan.end;
+      return true;
+    }
+  }
+  return TakeUtf8<kWrite>(scan, scan.end, fault);
+}
+#endif
+
+#if defined(KESTU_TEXT_PACKING)
+__attribute__((target("avx2"))) bool WriteUtf8Chunks(Scan& scan, Result& fault) {
+  const Lookup& lookup = scan.lookup;
+  return TakeUtf8Chunks<true>(
+      scan, fault, [&lookup](const Byte* in, unsigned blank, char*& out) __attribute__((target("avx2"))) {
+        return WriteChunk(in, blank, out, lookup);
+      });
+}
+#endif
+
 }  // namespace
 
 Result Utf8ToGbk(std::string_view utf8, char* gbk) {
   Scan scan(utf8, gbk);
   Result fault;
-  if (!TakeUtf8<true>(scan, scan.end, fault)) return First(fault, utf8);
+  bool taken;
+#if defined(KESTU_TEXT_PACKING)
+  if (processor::Widest() == processor::InstructionSet::kAvx2)
+    taken = WriteUtf8Chunks(scan, fault);
+  else
+#endif
+    taken = TakeUtf8<true>(scan, scan.end, fault);
+  if (!taken) return First(fault, utf8);
   return scan.Done(gbk);
 }
 
 Result CheckUtf8ToGbk(std::string_view utf8) {
   Scan scan(utf8, nullptr);
   Result fault;
+  bool taken;
 #if defined(__SSE2__)
-  // Blocks of ASCII and common Chinese at once; any other block character
-  // by character.
   const Lookup::Run run = scan.lookup.CommonRun();
-  while (run.first != 0 && scan.end - scan.in >= static_cast<std::ptrdiff_t>(bytes::kBlock + 2)) {
-    const std::size_t taken = TakeCommonBlock(scan.in, scan.lookup, run);
-    if (taken != 0) {
-      scan.in += taken;
-    } else if (!TakeUtf8<false>(scan, scan.in + bytes::kBlock, fault)) {
-      return First(fault, utf8);
-    }
-  }
+  if (run.first != 0 && processor::Widest() >= processor::InstructionSet::kSse2) {
+    const Lookup& lookup = scan.lookup;
+    taken = TakeUtf8Chunks<false>(scan, fault, [&lookup, run](const Byte* in, unsigned blank, char*&) {
+      return CheckChunk(in, blank, lookup, run);
+    });
+  } else
 #endif
-  if (!TakeUtf8<false>(scan, scan.end, fault)) return First(fault, utf8);
+  {
+    taken = TakeUtf8<false>(scan, scan.end, fault);
+  }
+  if (!taken) return First(fault, utf8);
   return {};
 }
 

@@ -36,8 +36,9 @@ struct Result {
   Failure AsFailure() const { return ok() ? Failure{} : FailureAt(fault, offset); }
 };
 
-// UTF-8 (RFC 3629: no overlong forms, no surrogates) to GBK: never longer.
-constexpr std::size_t Utf8ToGbkRoom(std::size_t utf8Length) { return utf8Length; }
+// UTF-8 (RFC 3629: no overlong forms, no surrogates) to GBK: never longer,
+// but written in whole pieces of 8 bytes at the end.
+constexpr std::size_t Utf8ToGbkRoom(std::size_t utf8Length) { return utf8Length + 8; }
 Result Utf8ToGbk(std::string_view utf8, char* gbk);
 // The same check without output, for a UTF-8 text given back as it is.
 Result CheckUtf8ToGbk(std::string_view utf8);

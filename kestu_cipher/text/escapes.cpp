@@ -2,18 +2,24 @@
 // are copied at once; any other byte is written from a table of each byte's
 // escaped form, stored four bytes at a time and kept to its length, so no
 // byte takes a branch. Unescaping looks for the "%" signs and copies the runs
-// between them.
+// between them; where processor.h allows AVX2, 16 bytes at a time find
+// their escapes in registers, put each one's character over its "%" and
+// drop its other two bytes by a byte shuffle.
 #include "kestu_cipher/text/escapes.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 
+#include "kestu_cipher/processor.h"
 #include "kestu_cipher/text/bytes.h"
+#include "kestu_cipher/text/packing.h"
 
 namespace kestu_cipher::text {
 
 namespace {
+
+namespace packing = text::packing;
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -66,6 +72,53 @@ unsigned Escapable(const char* p) {
 }
 #endif
 
+#if defined(KESTU_TEXT_PACKING)
+// The 16 bytes at p unescaped, the first `blank` of them (taken already)
+// left out, into `out` (16 bytes writable there: two stores of eight): the
+// bytes taken, up to a "%" in the last two places that more bytes may
+// follow (`more`), whose escape the block's end may cut.
+__attribute__((target("avx2"))) inline unsigned UnescapeBlock(const char* p, unsigned blank, bool more,
+                                                              char*& out) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i sign = _mm_cmpeq_epi8(block, _mm_set1_epi8('%'));
+  // The two bytes after each byte (zeros past the block), the letter's
+  // case folded as Unescaped does.
+  const __m128i second = _mm_srli_si128(block, 1);
+  const __m128i third = _mm_or_si128(_mm_srli_si128(block, 2), _mm_set1_epi8(0x20));
+  const __m128i two = _mm_cmpeq_epi8(second, _mm_set1_epi8('2'));
+  const __m128i plus = _mm_and_si128(two, _mm_cmpeq_epi8(third, _mm_set1_epi8('b')));
+  const __m128i slash = _mm_and_si128(two, _mm_cmpeq_epi8(third, _mm_set1_epi8('f')));
+  const __m128i equals =
+      _mm_and_si128(_mm_cmpeq_epi8(second, _mm_set1_epi8('3')), _mm_cmpeq_epi8(third, _mm_set1_epi8('d')));
+  const __m128i escape = _mm_and_si128(sign, _mm_or_si128(_mm_or_si128(plus, slash), equals));
+  const __m128i character = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8('+')), _mm_and_si128(slash, _mm_set1_epi8('/'))),
+      _mm_and_si128(equals, _mm_set1_epi8('=')));
+  const __m128i undone = _mm_or_si128(_mm_andnot_si128(escape, block), _mm_and_si128(escape, character));
+  const unsigned cut = more ? static_cast<unsigned>(_mm_movemask_epi8(sign)) & 0xC000 : 0;
+  const unsigned taken = cut == 0 ? 16 : bytes::TrailingZeros(cut);
+  const unsigned inside = (1u << taken) - 1 - ((1u << blank) - 1);
+  const unsigned escapes = static_cast<unsigned>(_mm_movemask_epi8(escape)) & inside;
+  const unsigned kept = ~(escapes << 1 | escapes << 2) & inside;
+  out += packing::PackEight(undone, kept, out);
+  out += packing::PackEight(_mm_srli_si128(undone, 8), kept >> 8, out);
+  return taken;
+}
+
+// Undoes the escapes of a text of at least 16 bytes a block at a time, the
+// last block ending where the text does (its bytes taken already left out);
+// `out` as UnescapeBase64's, and kUnescapeSlack bytes more.
+__attribute__((target("avx2"))) std::size_t UnescapeBlocks(std::string_view text, char* out) {
+  char* const start = out;
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (n - i > 16) i += UnescapeBlock(p + i, 0, true, out);
+  UnescapeBlock(p + n - 16, static_cast<unsigned>(16 - (n - i)), false, out);
+  return static_cast<std::size_t>(out - start);
+}
+#endif
+
 }  // namespace
 
 std::size_t EscapeBase64(std::string_view text, char* out) {
@@ -105,6 +158,10 @@ std::size_t EscapeBase64(std::string_view text, char* out) {
 }
 
 std::size_t UnescapeBase64(std::string_view text, char* out) {
+#if defined(KESTU_TEXT_PACKING)
+  if (text.size() >= 16 && processor::Widest() == processor::InstructionSet::kAvx2)
+    return UnescapeBlocks(text, out);
+#endif
   char* const start = out;
   const char* p = text.data();
   const char* const end = p + text.size();

@@ -18,9 +18,13 @@ inline constexpr std::size_t kEscapeSlack = 65;
 // escaped length.
 std::size_t EscapeBase64(std::string_view text, char* out);
 
+// The room UnescapeBase64 needs past the text's length: blocks are stored
+// whole.
+inline constexpr std::size_t kUnescapeSlack = 16;
+
 // Undoes the three escapes (%2B, %2F, %3D, either case) into `out`
-// (text.size() bytes writable there); any other "%" stays as it is.
-// Returns the length.
+// (text.size() + kUnescapeSlack bytes writable there); any other "%" stays
+// as it is. Returns the length.
 std::size_t UnescapeBase64(std::string_view text, char* out);
 
 // Where character `position` of the unescaped text came from in `text`

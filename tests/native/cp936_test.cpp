@@ -1,22 +1,29 @@
 // The code page 936 conversions: results, faults and their offsets, that
-// every exact character reads back, and the plugin's lenient reading of
-// bad UTF-8 as measured on Windows.
+// every exact character reads back, that the kernels of each processor
+// limit take what the character-by-character steps take, and the plugin's
+// lenient reading of bad UTF-8 as measured on Windows.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "kestu_cipher/text/utf8.h"
+#include "kestu_cipher/processor.h"
 #include "kestu_cipher/text/cp936.h"
+#include "kestu_cipher/text/utf8.h"
 #include "tests/support/cp936_calls.h"
 #include "tests/support/hex_text.h"
+#include "tests/support/processor_limits.h"
 
 namespace {
 
 namespace cp936 = kestu_cipher::cp936;
+namespace processor = kestu_cipher::processor;
 using cp936_calls::Converted;
 using hex_text::ToSpacedHex;
 using kestu_cipher::Fault;
+using processor::InstructionSet;
 
 const char* FaultName(Fault fault) {
   switch (fault) {
@@ -61,7 +68,20 @@ void ExpectExact(const ExactCase& c, Convert convert, Check check) {
 
 const std::string kLongAscii = "0123456789abcdefghij";  // longer than a block
 
-TEST(Cp936Utf8ToGbk, ConvertsOrNamesTheFailingCharacter) {
+// Each test under one processor limit: the kernels it allows take the
+// texts, the scalar steps what they leave.
+using Cp936Test = processor_limits::LimitedTest;
+// The result of the scalar steps alone: the processor limited to the
+// baseline for the call, then back to the test's limit.
+template <class Call>
+auto ByTheScalarSteps(Call call) {
+  processor::Limit(InstructionSet::kBaseline);
+  const auto result = call();
+  processor::Limit(testing::TestWithParam<InstructionSet>::GetParam());
+  return result;
+}
+
+TEST_P(Cp936Test, Utf8ToGbkConvertsOrNamesTheFailingCharacter) {
   const ExactCase cases[] = {
       {"", "", Fault::kNone, 0},
       {"abc", "abc", Fault::kNone, 0},
@@ -134,7 +154,7 @@ TEST(Cp936GbkToUtf8, ConvertsOrNamesTheFailingCharacter) {
 // Every character that converts reads back as itself, and the check alone
 // agrees with the conversion: every BMP code point (and the first beyond),
 // every byte and every pair.
-TEST(Cp936RoundTrip, EveryCharacterThatConvertsReadsBack) {
+TEST_P(Cp936Test, EveryCharacterThatConvertsReadsBack) {
   for (unsigned c = 0; c <= 0x10000; ++c) {
     const std::string utf8 = kestu_cipher::text::EncodeUtf8(c);
     const Converted gbk = cp936_calls::Utf8ToGbk(utf8);
@@ -154,10 +174,11 @@ TEST(Cp936RoundTrip, EveryCharacterThatConvertsReadsBack) {
   }
 }
 
-// The UTF-8 check takes blocks of ASCII and common Chinese at once: on
-// long texts of those with now and then another character or a fault, it
-// finds what the conversion (character by character) finds, where it does.
-TEST(Cp936RoundTrip, CheckAgreesWithTheConversionOnLongTexts) {
+// The UTF-8 check and conversion take chunks of ASCII and three-byte
+// characters at once: on long texts of those with now and then another
+// character or a fault, the check finds what the conversion finds, where
+// it does, and the conversion writes what the scalar steps write.
+TEST_P(Cp936Test, CheckAndConversionAgreeOnLongTexts) {
   const std::string_view common[] = {"机", "器", "码", "摘", "要", "软", "件", "管", "理",
                                      "系", "统", "a",  "BF", ":",  ";",  "-",  " ",  "0123456789"};
   const std::string_view other[] = {
@@ -175,8 +196,54 @@ TEST(Cp936RoundTrip, CheckAgreesWithTheConversionOnLongTexts) {
     const cp936::Result checked = cp936::CheckUtf8ToGbk(text);
     ASSERT_EQ(FaultName(checked.fault), std::string(FaultName(converted.result.fault))) << ToSpacedHex(text);
     ASSERT_EQ(checked.offset, converted.result.offset) << ToSpacedHex(text);
+    const Converted expected = ByTheScalarSteps([&] { return cp936_calls::Utf8ToGbk(text); });
+    ASSERT_EQ(ToSpacedHex(converted.bytes), ToSpacedHex(expected.bytes)) << ToSpacedHex(text);
+    ASSERT_EQ(converted.result.offset, expected.result.offset) << ToSpacedHex(text);
   }
 }
+
+// A chunk is 32 bytes: texts of ASCII and Chinese (common and not) cut at
+// every byte, and with another character or a fault put at every place of
+// them, each behind every number of ASCII bytes up to a chunk's, give under
+// the kernels what the scalar steps give: the same bytes, or the same fault
+// at the same offset.
+TEST_P(Cp936Test, KernelsTakeWhatTheScalarStepsTake) {
+  const std::string base =
+      "order 12345 user@example.com ok "
+      "\xE6\x9C\xBA\xE5\x99\xA8\xE7\xA0\x81:BFEBFBFF000906EA;\xE6\x91\x98\xE8\xA6\x81:\xE8\xBD\xAF"
+      "\xE4\xBB\xB6\xE7\xAE\xA1\xE7\x90\x86 \xE2\x80\x94 \xE7\xB3\xBB\xE7\xBB\x9F\xE6\x8F\x92\xE4"
+      "\xBB\xB6;\xE5\x8D\xA1\xE5\x8F\xB7:ABCD-1234 order 12345";
+  // The em dash (outside the common run, exact), the euro sign (one GBK
+  // byte), the middle dot (two UTF-8 bytes), "À" (no exact form), beyond
+  // the BMP, overlong (of U+0000, and of the middle dot, whose form is a
+  // pair), a surrogate, a character cut short, a stray continuation,
+  // U+F8F5 (whose form is no GBK character), a zero byte.
+  const std::string_view others[] = {
+      "\xE2\x80\x94", "\xE2\x82\xAC", "\xC2\xB7", "\xC3\x80", "\xF0\x9F\x98\x80", "\xE0\x80\x80",
+      "\xE0\x82\xB7", "\xED\xA0\x80", "\xE4\xB8", "\x80",     "\xEF\xA3\xB5",     std::string_view("\0", 1)};
+  std::vector<std::string> texts;
+  for (std::size_t cut = 0; cut <= base.size(); ++cut) texts.push_back(base.substr(0, cut));
+  for (std::size_t at = 0; at <= base.size(); ++at) {
+    if (at < base.size() && (static_cast<unsigned char>(base[at]) & 0xC0) == 0x80) continue;
+    for (std::string_view other : others)
+      texts.push_back(base.substr(0, at) + std::string(other) + base.substr(at));
+  }
+  for (std::size_t shift = 0; shift < 32; ++shift)
+    for (const std::string& unshifted : texts) {
+      const std::string text = std::string(shift, '+') + unshifted;
+      SCOPED_TRACE(ToSpacedHex(text));
+      const Converted expected = ByTheScalarSteps([&] { return cp936_calls::Utf8ToGbk(text); });
+      const Converted converted = cp936_calls::Utf8ToGbk(text);
+      ASSERT_EQ(FaultName(converted.result.fault), std::string(FaultName(expected.result.fault)));
+      ASSERT_EQ(converted.result.offset, expected.result.offset);
+      ASSERT_EQ(ToSpacedHex(converted.bytes), ToSpacedHex(expected.bytes));
+      const cp936::Result checked = cp936::CheckUtf8ToGbk(text);
+      ASSERT_EQ(FaultName(checked.fault), std::string(FaultName(expected.result.fault)));
+      ASSERT_EQ(checked.offset, expected.result.offset);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, Cp936Test, processor_limits::EveryLimit(), processor_limits::LimitName);
 
 // What the plugin delivers for deciphered bytes: Windows' reading of bad
 // UTF-8 (one "?" per U+FFFD), best fit, and the text's end and mark.

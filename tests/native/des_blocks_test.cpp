@@ -16,6 +16,7 @@
 #include "kestu_cipher/des_blocks.h"
 #include "kestu_cipher/processor.h"
 #include "tests/support/des_block_oracles.h"
+#include "tests/support/processor_limits.h"
 #include "tests/support/random_bytes.h"
 
 #ifdef KESTU_TEST_OPENSSL
@@ -25,7 +26,6 @@
 namespace {
 
 namespace processor = kestu_cipher::processor;
-using processor::InstructionSet;
 using Bytes = std::vector<std::uint8_t>;
 
 #ifdef KESTU_TEST_OPENSSL
@@ -34,15 +34,7 @@ const auto Expected = OpenSslDesEcb;
 const auto Expected = des_block_oracles::PluginEngine;
 #endif
 
-// Each test under one processor limit, lifted again when the test ends.
-class DesBlocksTest : public testing::TestWithParam<InstructionSet> {
- protected:
-  void SetUp() override {
-    if (!processor::Has(GetParam())) GTEST_SKIP() << "this processor has no " << processor::Name(GetParam());
-    processor::Limit(GetParam());
-  }
-  void TearDown() override { processor::Limit(InstructionSet::kAvx2); }
-};
+using DesBlocksTest = processor_limits::LimitedTest;
 
 TEST_P(DesBlocksTest, TheLimitNarrowsTheChoice) {
   EXPECT_EQ(processor::Widest(), GetParam());
@@ -97,11 +89,6 @@ TEST_P(DesBlocksTest, AgreesWithTheOracleAroundEveryPlanChange) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, DesBlocksTest,
-                         testing::Values(InstructionSet::kBaseline, InstructionSet::kSse2,
-                                         InstructionSet::kAvx2),
-                         [](const testing::TestParamInfo<InstructionSet>& param) {
-                           return std::string(processor::Name(param.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Limits, DesBlocksTest, processor_limits::EveryLimit(), processor_limits::LimitName);
 
 }  // namespace

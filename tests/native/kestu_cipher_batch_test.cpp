@@ -2,7 +2,8 @@
 // its usual texts through the bitsliced engine and the table-driven
 // conversions and must give exactly what kestu_cipher_key_encrypt and
 // kestu_cipher_key_decrypt give (status, failure detail, bytes) for every
-// input, in every form, encoding and flag combination.
+// input, in every form, encoding and flag combination; and a batch's
+// cipher texts against OpenSSL's, however the batch gathers its texts.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "kestu_cipher/kestu_cipher.h"
 #include "key_calls.h"
+#include "tests/support/escaped_base64.h"
 #include "tests/support/oracle/openssl_oracle.h"
 
 namespace {
@@ -272,6 +274,72 @@ TEST(KestuCipherBatch, TextsAcrossEnginePasses) {
     encrypted.push_back(key_calls::Encrypt(key, KESTU_CIPHER_FORM_RAW, 0, text).text);
   ExpectSameAsPerText(false, key, KESTU_CIPHER_FORM_RAW, KESTU_CIPHER_ENCODING_UTF8, 0, encrypted);
   kestu_cipher_key_free(key);
+}
+
+// A batch's cipher texts are OpenSSL's, text for text, in each form and
+// encoding: texts of many sizes, so that the blocks gathered before each
+// engine call (48 KiB) end at every kind of place, a text longer than that
+// (gathered in pieces), and texts that fail among them.
+TEST(KestuCipherBatch, EncryptsAsTheOracleHoweverTheTextsAreGathered) {
+  struct Piece {
+    std::string utf8, gbk;
+  };
+  const Piece pieces[] = {{"\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},  // 中文
+                          {"abc+/= ", "abc+/= "},
+                          {"\xE2\x80\x94", "\xA1\xAA"},  // the em dash
+                          {"\xE2\x82\xAC", "\x80"},      // the euro sign
+                          {"0123456789", "0123456789"}};
+  std::mt19937 random(2027);
+  std::vector<Piece> texts;
+  for (int i = 0; i < 400; ++i) {
+    Piece text;
+    for (std::size_t n = random() % (i % 7 == 0 ? 2000 : 40); n > 0; --n) {
+      const Piece& piece = pieces[random() % std::size(pieces)];
+      text.utf8 += piece.utf8;
+      text.gbk += piece.gbk;
+    }
+    texts.push_back(text);
+  }
+  Piece longText;
+  while (longText.gbk.size() < 60000) {
+    longText.utf8 += pieces[0].utf8 + pieces[1].utf8;
+    longText.gbk += pieces[0].gbk + pieces[1].gbk;
+  }
+  texts.insert(texts.begin() + 200, longText);
+  // Not GBK at all: Hangul in UTF-8, FF in GBK.
+  for (std::size_t at : {3u, 150u, 399u}) texts.insert(texts.begin() + at, Piece{"\xED\x95\x9C", "\xFF"});
+
+  const std::string gbkKey = "\xC3\xDC\xD4\xBF";
+  for (const kestu_cipher_encoding encoding : {KESTU_CIPHER_ENCODING_UTF8, KESTU_CIPHER_ENCODING_GBK}) {
+    const bool utf8 = encoding == KESTU_CIPHER_ENCODING_UTF8;
+    const std::string keyText = utf8 ? "\xE5\xAF\x86\xE9\x92\xA5" : gbkKey;
+    kestu_cipher_key* key = nullptr;
+    ASSERT_EQ(kestu_cipher_key_new(encoding, keyText.data(), keyText.size(), &key, nullptr), KESTU_CIPHER_OK);
+    std::vector<std::string> given;
+    for (const Piece& text : texts) given.push_back(utf8 ? text.utf8 : text.gbk);
+    for (const kestu_cipher_form form : {KESTU_CIPHER_FORM_COMMAND, KESTU_CIPHER_FORM_RAW}) {
+      SCOPED_TRACE(std::string(utf8 ? "utf-8 " : "gbk ") +
+                   (form == KESTU_CIPHER_FORM_COMMAND ? "command" : "raw"));
+      const std::vector<Outcome> batched = RunBatch(kestu_cipher_key_encrypt_batch, key, form, 0, given,
+                                                    EveryBound(true, form, encoding, given));
+      ASSERT_EQ(batched.size(), texts.size());
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].gbk == "\xFF") {
+          EXPECT_EQ(batched[i].status,
+                    utf8 ? KESTU_CIPHER_ERROR_NOT_IN_GBK : KESTU_CIPHER_ERROR_INVALID_ENCODING)
+              << "text " << i;
+          continue;
+        }
+        const std::string expected =
+            form == KESTU_CIPHER_FORM_COMMAND
+                ? escaped_base64::Escape(oracle::EncryptText("\xEF\xBB\xBF" + texts[i].utf8, gbkKey))
+                : oracle::EncryptText(texts[i].gbk, gbkKey);
+        ASSERT_EQ(batched[i].status, KESTU_CIPHER_OK) << "text " << i;
+        ASSERT_EQ(batched[i].text, expected) << "text " << i << " of " << texts[i].gbk.size() << " bytes";
+      }
+    }
+    kestu_cipher_key_free(key);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // give: the plugin's own codec and PercentEscape, the tests' plain undoing of
 // the three escapes, and the UTF-8 rule character by character, on
 // every short input over the bytes that matter and on random and mangled
-// texts.
+// texts, by the tables and by the registers where the processor has them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "cipher/base64.h"
 #include "commands/percent_escape.h"
+#include "kestu_cipher/processor.h"
 #include "kestu_cipher/text/base64.h"
 #include "kestu_cipher/text/escapes.h"
 #include "kestu_cipher/text/utf8.h"
@@ -22,6 +24,8 @@
 namespace {
 
 namespace fast = kestu_cipher::text;
+namespace processor = kestu_cipher::processor;
+using processor::InstructionSet;
 
 // Runs one function pair on each input and keeps the first disagreements.
 class Differential {
@@ -44,19 +48,57 @@ class Differential {
   Disagreements disagreements_;
 };
 
+// The bytes with `readable` more after them (bytes the encoders may read
+// but must not use), in a buffer of exactly that size.
+struct ReadableBytes {
+  std::unique_ptr<unsigned char[]> bytes;
+  std::size_t readable;
+
+  ReadableBytes(std::string_view text, std::size_t more)
+      : bytes(std::make_unique<unsigned char[]>(text.size() + more)), readable(text.size() + more) {
+    std::copy(text.begin(), text.end(), bytes.get());
+    for (std::size_t i = text.size(); i < readable; ++i) bytes[i] = static_cast<unsigned char>(0xF7 ^ i);
+  }
+};
+
+// Room of a given size for a result, with guard bytes after it that no
+// write may touch (the sanitizer does not see every kind of store).
+class GuardedRoom {
+ public:
+  explicit GuardedRoom(std::size_t size) : size_(size), bytes_(size + kGuard, kGuardByte) {}
+  char* data() { return bytes_.data(); }
+  // The result of `length` bytes, or a word for a write past the room.
+  std::string Result(std::size_t length) const {
+    for (std::size_t i = size_; i < bytes_.size(); ++i)
+      if (bytes_[i] != kGuardByte) return "wrote past its room";
+    return std::string(bytes_.data(), length);
+  }
+
+ private:
+  static constexpr std::size_t kGuard = 64;
+  static constexpr char kGuardByte = '\x5A';
+  std::size_t size_;
+  std::vector<char> bytes_;
+};
+
+// Encoded into the room it asks for, reading only the bytes or
+// kReadableMore past them.
+constexpr std::size_t kReadableMore = 32;
+template <std::size_t kMore>
 std::string FastEncode(std::string_view bytes) {
-  std::string text(fast::Base64Length(bytes.size()), '\0');
-  fast::EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text.data());
-  return text;
+  const ReadableBytes in(bytes, kMore);
+  GuardedRoom room(fast::Base64Length(bytes.size()));
+  return room.Result(fast::EncodeBase64(in.bytes.get(), bytes.size(), in.readable, room.data()));
 }
+std::string FastEncode(std::string_view bytes) { return FastEncode<0>(bytes); }
 std::string CoreEncode(std::string_view bytes) { return Base64Encode(ByteArray(bytes.begin(), bytes.end())); }
 
-// Base64 escaped in one pass, written into exactly the room it asks for.
+// Base64 escaped in one pass, the same way.
+template <std::size_t kMore>
 std::string FastEncodeEscaped(std::string_view bytes) {
-  auto room = std::make_unique<char[]>(fast::EscapedBase64Room(bytes.size()));
-  const std::size_t length = fast::EncodeEscapedBase64(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                       bytes.size(), room.get());
-  return std::string(room.get(), length);
+  const ReadableBytes in(bytes, kMore);
+  GuardedRoom room(fast::EscapedBase64Room(bytes.size()));
+  return room.Result(fast::EncodeEscapedBase64(in.bytes.get(), bytes.size(), in.readable, room.data()));
 }
 std::string CoreEncodeEscaped(std::string_view bytes) { return PercentEscape(CoreEncode(bytes)); }
 
@@ -94,14 +136,20 @@ std::string FastEscape(std::string_view text) {
   return escaped;
 }
 std::string FastUnescape(std::string_view text) {
-  std::string unescaped(text.size(), '\0');
-  unescaped.resize(fast::UnescapeBase64(text, unescaped.data()));
-  return unescaped;
+  GuardedRoom room(text.size() + fast::kUnescapeSlack);
+  return room.Result(fast::UnescapeBase64(text, room.data()));
 }
-// Runs `check` once on each Base64 kernel the processor has.
+// Runs `check` by the tables alone and by the registers where the
+// processor has them.
 template <typename Check>
-void OnEveryBase64Path(Check check) {
-  check();
+void OnEveryKernelPath(Check check) {
+  for (const InstructionSet set : {InstructionSet::kBaseline, InstructionSet::kAvx2}) {
+    if (!processor::Has(set)) continue;
+    SCOPED_TRACE(processor::Name(set));
+    processor::Limit(set);
+    check();
+  }
+  processor::Limit(InstructionSet::kAvx2);
 }
 
 std::string FastIsUtf8(std::string_view text) { return fast::IsUtf8(text) ? "valid" : "invalid"; }
@@ -151,35 +199,41 @@ void CheckShortTexts(Differential& differential, std::string_view alphabet, std:
   }
 }
 
+// With bytes readable past the text too, which the registers then take
+// whole steps over.
 TEST(ServerBase64, EncodesAsTheCipherCore) {
-  OnEveryBase64Path([] {
-    Differential encode(FastEncode, CoreEncode);
-    std::mt19937 random(4648);
-    for (std::size_t length = 0; length < 300; ++length) encode.Check(RandomBytes(random, length));
-    encode.Check(RandomBytes(random, 100000));
-    encode.Check(RandomBytes(random, 100001));
-    encode.Check(std::string(99999, '\xFF'));
-    EXPECT_TRUE(encode.Result());
+  OnEveryKernelPath([] {
+    for (Differential encode :
+         {Differential(FastEncode<0>, CoreEncode), Differential(FastEncode<kReadableMore>, CoreEncode)}) {
+      std::mt19937 random(4648);
+      for (std::size_t length = 0; length < 300; ++length) encode.Check(RandomBytes(random, length));
+      encode.Check(RandomBytes(random, 100000));
+      encode.Check(RandomBytes(random, 100001));
+      encode.Check(std::string(99999, '\xFF'));
+      EXPECT_TRUE(encode.Result());
+    }
   });
 }
 
 TEST(ServerBase64, EncodesEscapedAsTheCipherCoreThenThePluginsEscapes) {
-  OnEveryBase64Path([] {
-    Differential encode(FastEncodeEscaped, CoreEncodeEscaped);
-    std::mt19937 random(5923);
-    // Bytes that give "+" (FB EF BE: "++++"), "/" (FF) or both, mixed with
-    // random ones: from no sign among eight characters to all eight.
-    const std::string pieces[] = {"\xFB\xEF\xBE", "\xFF\xFF\xFF", "\xFB\xFF\xBE", "abc", "\xF8\x3F\xF0"};
-    for (std::size_t length = 0; length < 300; ++length) {
-      encode.Check(RandomBytes(random, length));
-      std::string mixed;
-      while (mixed.size() < length)
-        mixed += random() % 3 == 0 ? RandomBytes(random, 3) : pieces[random() % std::size(pieces)];
-      encode.Check(mixed.substr(0, length));
+  OnEveryKernelPath([] {
+    for (Differential encode : {Differential(FastEncodeEscaped<0>, CoreEncodeEscaped),
+                                Differential(FastEncodeEscaped<kReadableMore>, CoreEncodeEscaped)}) {
+      std::mt19937 random(5923);
+      // Bytes that give "+" (FB EF BE: "++++"), "/" (FF) or both, mixed with
+      // random ones: from no sign among eight characters to all eight.
+      const std::string pieces[] = {"\xFB\xEF\xBE", "\xFF\xFF\xFF", "\xFB\xFF\xBE", "abc", "\xF8\x3F\xF0"};
+      for (std::size_t length = 0; length < 300; ++length) {
+        encode.Check(RandomBytes(random, length));
+        std::string mixed;
+        while (mixed.size() < length)
+          mixed += random() % 3 == 0 ? RandomBytes(random, 3) : pieces[random() % std::size(pieces)];
+        encode.Check(mixed.substr(0, length));
+      }
+      encode.Check(RandomBytes(random, 100000));
+      encode.Check(std::string(9999, '\xFF'));
+      EXPECT_TRUE(encode.Result());
     }
-    encode.Check(RandomBytes(random, 100000));
-    encode.Check(std::string(9999, '\xFF'));
-    EXPECT_TRUE(encode.Result());
   });
 }
 
@@ -192,7 +246,7 @@ TEST(ServerBase64, DecodesEveryShortTextAsTheCipherCore) {
 }
 
 TEST(ServerBase64, DecodesWellFormedAndMangledTextsAsTheCipherCore) {
-  OnEveryBase64Path([] {
+  OnEveryKernelPath([] {
     Differential decode(FastDecode, CoreDecode);
     std::mt19937 random(2045);
     const std::string specials[] = {"=",
@@ -239,7 +293,7 @@ TEST(ServerBase64, DecodesWellFormedAndMangledTextsAsTheCipherCore) {
 }
 
 TEST(ServerBase64, DecodesCanonicalTextsOnlyAsTheCipherCoreDoes) {
-  OnEveryBase64Path([] {
+  OnEveryKernelPath([] {
     Differential decode(FastCanonical, CoreCanonical);
     // Values with the low bits that the last character must lack, "=", and
     // bytes outside the alphabet.
@@ -286,20 +340,23 @@ TEST(ServerEscapes, EscapesAsThePlugin) {
 }
 
 TEST(ServerEscapes, UndoesTheBase64EscapesAsTheLibrary) {
-  Differential unescape(FastUnescape, escaped_base64::UnescapeEitherCase);
-  CheckShortTexts(unescape, "%23BbFfDd0+", 4);
-  std::mt19937 random(2023);
-  for (int trial = 0; trial < 5000; ++trial) {
-    unescape.Check(RandomText(
-        random, {"%", "%2", "%2B", "%2b", "%2F", "%3D", "%3d", "%41", "%%", "A", "+", "3D"}, random() % 30));
-    unescape.Check(FastEscape(FastEncode(RandomBytes(random, random() % 200))));
-  }
-  // A sign, whole or cut, at every distance from a block's start and from the end.
-  for (std::size_t before = 0; before < 40; ++before)
-    for (std::size_t after = 0; after < 20; ++after)
-      for (std::string_view sign : {"%2B", "%2f", "%3D", "%2", "%", "%%3D", "%41"})
-        unescape.Check(std::string(before, 'A') + std::string(sign) + std::string(after, 'z'));
-  EXPECT_TRUE(unescape.Result());
+  OnEveryKernelPath([] {
+    Differential unescape(FastUnescape, escaped_base64::UnescapeEitherCase);
+    CheckShortTexts(unescape, "%23BbFfDd0+", 4);
+    std::mt19937 random(2023);
+    for (int trial = 0; trial < 5000; ++trial) {
+      unescape.Check(RandomText(random,
+                                {"%", "%2", "%2B", "%2b", "%2F", "%3D", "%3d", "%41", "%%", "A", "+", "3D"},
+                                random() % 30));
+      unescape.Check(FastEscape(FastEncode(RandomBytes(random, random() % 200))));
+    }
+    // A sign, whole or cut, at every distance from a block's start and from the end.
+    for (std::size_t before = 0; before < 40; ++before)
+      for (std::size_t after = 0; after < 20; ++after)
+        for (std::string_view sign : {"%2B", "%2f", "%3D", "%2", "%", "%%3D", "%41"})
+          unescape.Check(std::string(before, 'A') + std::string(sign) + std::string(after, 'z'));
+    EXPECT_TRUE(unescape.Result());
+  });
 }
 
 TEST(ServerUtf8, ChecksAsTheRule) {
