@@ -43,16 +43,24 @@ EOF
 }
 
 # Runs a command, standard input and output redirected to files, under GNU
-# time for its peak memory; prints "seconds peak-KiB" (wall time to the
-# microsecond). The pipelines run under bash -c: their peak is the largest
-# process's.
+# time for its peak memory, KESTU_BENCH_RUNS times (3 unless set); prints
+# "seconds peak-KiB": the best wall time (to the microsecond) and the largest
+# peak, so that a shared machine's noise does not decide a row. The
+# pipelines run under bash -c: their peak is the largest process's.
+runs=${KESTU_BENCH_RUNS:-3}
 measure() {  # IN OUT COMMAND...
-  local in=$1 out=$2 stats=$work/time.txt start end
+  local in=$1 out=$2 stats=$work/time.txt start end best="" peak=0 run seconds kib
   shift 2
-  start=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$stats" "$@" <"$in" >"$out"
-  end=$EPOCHREALTIME
-  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(cat "$stats")"
+  for ((run = 0; run < runs; run++)); do
+    start=$EPOCHREALTIME
+    /usr/bin/time -f '%M' -o "$stats" "$@" <"$in" >"$out"
+    end=$EPOCHREALTIME
+    seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+    kib=$(cat "$stats")
+    if [ -z "$best" ] || awk -v s="$seconds" -v b="$best" 'BEGIN { exit !(s < b) }'; then best=$seconds; fi
+    [ "$kib" -gt "$peak" ] && peak=$kib
+  done
+  echo "$best $peak"
 }
 
 # label plain-bytes "seconds kib" [reference-seconds]
@@ -73,7 +81,8 @@ derived_hex=$(printf '%s' "$key" | iconv -f UTF-8 -t GBK | md5sum | cut -c1-8 | 
 openssl_enc="openssl enc -des-ecb -nosalt -K $derived_hex -provider legacy -provider default"
 
 echo "Processors: $processors. Each row: wall time, MiB/s of plain text, the speed-up over the openssl"
-echo "pipeline of the same direction (its time over this row's), and peak resident memory."
+echo "pipeline of the same direction (its time over this row's), and peak resident memory;"
+echo "the best time and the largest peak of $runs runs each."
 echo "kestu-cipher --lines reads line by line and for each line checks the text (UTF-8 -> GBK),"
 echo "re-encodes it (command form: GBK -> UTF-8 behind the byte-order mark), pads and enciphers it"
 echo "(DES-ECB), writes its Base64 (command form: escaped) on its own line; decrypt reverses each"
