@@ -137,7 +137,7 @@ const Inputs& Cipher() {
 const Inputs& Base64() {
   static const Inputs inputs = Derived(Cipher(), [](const std::string& bytes) {
     std::string base64(text::Base64Length(bytes.size()), '\0');
-    text::EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), base64.data());
+    text::EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), bytes.size(), base64.data());
     return base64;
   });
   return inputs;
@@ -239,7 +239,7 @@ std::vector<Task> Tasks() {
                    Cipher,
                    Base64Kernels("text::EncodeBase64",
                                  [](std::string_view in, char* out) {
-                                   return text::EncodeBase64(Bytes(in), in.size(), out);
+                                   return text::EncodeBase64(Bytes(in), in.size(), in.size(), out);
                                  }),
                    {}});
   tasks.back().contenders.push_back(
