@@ -72,6 +72,7 @@ static PHP_MINFO_FUNCTION(kestu_cipher) {
   php_info_print_table_start();
   php_info_print_table_row(2, "kestu_cipher support", "enabled");
   php_info_print_table_row(2, "Library version", kestu_cipher_version());
+  php_info_print_table_row(2, "Licence", "MIT");
   php_info_print_table_end();
 }
 
