@@ -137,7 +137,8 @@ const Inputs& Cipher() {
 const Inputs& Base64() {
   static const Inputs inputs = Derived(Cipher(), [](const std::string& bytes) {
     std::string base64(text::Base64Length(bytes.size()), '\0');
-    text::EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), bytes.size(), base64.data());
+    text::EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), bytes.size(),
+                       base64.data());
     return base64;
   });
   return inputs;
