@@ -116,25 +116,28 @@ kestu_cipher_status RunKeyCall(const kestu_cipher_key* key, Direction direction,
   }
 }
 
-// The one-shot calls: strict, escaped, exact; the key kept among the
-// thread's recent ones.
+// The one-shot calls (without flags: strict, escaped, exact); the key kept
+// among the thread's recent ones.
 kestu_cipher_status RunOneShot(Direction direction, kestu_cipher_form form, kestu_cipher_encoding encoding,
-                               const char* text, size_t textLength, const char* keyText, size_t keyLength,
-                               char* result, size_t resultCapacity, size_t* resultLength) {
+                               kestu_cipher_flags flags, const char* text, size_t textLength,
+                               const char* keyText, size_t keyLength, char* result, size_t resultCapacity,
+                               size_t* resultLength, kestu_cipher_detail* detail) {
+  Report({}, detail);
   if (!resultLength) return KESTU_CIPHER_ERROR_ARGUMENT;
   *resultLength = 0;
   if (!ValidText(text, textLength) || !ValidText(keyText, keyLength) || !ValidText(result, resultCapacity) ||
-      !ValidForm(form) || !ValidEncoding(encoding))
+      !ValidForm(form) || !ValidEncoding(encoding) || !ValidFlags(form, flags))
     return KESTU_CIPHER_ERROR_ARGUMENT;
   try {
     Failure failure;
     const kestu_cipher::path::Key* key =
         kestu_cipher::path::RecentKey(encoding, View(keyText, keyLength), failure);
-    if (!key) return StatusOf(failure.fault);
-    return RunOne(*key, direction, form, KESTU_CIPHER_FLAG_NONE, text, textLength, result, resultCapacity,
-                  resultLength, nullptr);
+    if (!key) return Report(failure, detail);
+    return RunOne(*key, direction, form, flags, text, textLength, result, resultCapacity, resultLength,
+                  detail);
   } catch (const std::bad_alloc&) {
     *resultLength = 0;
+    Report({}, detail);
     return KESTU_CIPHER_ERROR_OUT_OF_MEMORY;
   }
 }
@@ -170,16 +173,32 @@ extern "C" kestu_cipher_status kestu_cipher_encrypt(kestu_cipher_form form, kest
                                                     const char* text, size_t text_length, const char* key,
                                                     size_t key_length, char* result, size_t result_capacity,
                                                     size_t* result_length) {
-  return RunOneShot(Direction::kEncrypt, form, encoding, text, text_length, key, key_length, result,
-                    result_capacity, result_length);
+  return RunOneShot(Direction::kEncrypt, form, encoding, KESTU_CIPHER_FLAG_NONE, text, text_length, key,
+                    key_length, result, result_capacity, result_length, nullptr);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_decrypt(kestu_cipher_form form, kestu_cipher_encoding encoding,
                                                     const char* cipher_text, size_t cipher_text_length,
                                                     const char* key, size_t key_length, char* result,
                                                     size_t result_capacity, size_t* result_length) {
-  return RunOneShot(Direction::kDecrypt, form, encoding, cipher_text, cipher_text_length, key, key_length,
-                    result, result_capacity, result_length);
+  return RunOneShot(Direction::kDecrypt, form, encoding, KESTU_CIPHER_FLAG_NONE, cipher_text,
+                    cipher_text_length, key, key_length, result, result_capacity, result_length, nullptr);
+}
+
+extern "C" kestu_cipher_status kestu_cipher_encrypt_with_flags(
+    kestu_cipher_form form, kestu_cipher_encoding encoding, kestu_cipher_flags flags, const char* text,
+    size_t text_length, const char* key, size_t key_length, char* result, size_t result_capacity,
+    size_t* result_length, kestu_cipher_detail* detail) {
+  return RunOneShot(Direction::kEncrypt, form, encoding, flags, text, text_length, key, key_length, result,
+                    result_capacity, result_length, detail);
+}
+
+extern "C" kestu_cipher_status kestu_cipher_decrypt_with_flags(
+    kestu_cipher_form form, kestu_cipher_encoding encoding, kestu_cipher_flags flags, const char* cipher_text,
+    size_t cipher_text_length, const char* key, size_t key_length, char* result, size_t result_capacity,
+    size_t* result_length, kestu_cipher_detail* detail) {
+  return RunOneShot(Direction::kDecrypt, form, encoding, flags, cipher_text, cipher_text_length, key,
+                    key_length, result, result_capacity, result_length, detail);
 }
 
 extern "C" kestu_cipher_status kestu_cipher_key_new(kestu_cipher_encoding encoding, const char* key,

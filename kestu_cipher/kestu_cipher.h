@@ -81,7 +81,9 @@
  * UTF-8 caller gets the same text in UTF-8.
  *
  * The one-shot calls kestu_cipher_encrypt and kestu_cipher_decrypt are
- * strict, escape, and give the exact text; the key calls take flags.
+ * strict, escape, and give the exact text; the key calls, and the one-shot
+ * calls kestu_cipher_encrypt_with_flags and kestu_cipher_decrypt_with_flags,
+ * take flags.
  *
  * Threads: every call may run on several threads at once, and a key context
  * may be used from any number of threads at once. The one-shot calls keep
@@ -217,6 +219,24 @@ kestu_cipher_status kestu_cipher_key_decrypt(const kestu_cipher_key* key, kestu_
                                              kestu_cipher_flags flags, const char* cipher_text,
                                              size_t cipher_text_length, char* result, size_t result_capacity,
                                              size_t* result_length, kestu_cipher_detail* detail);
+
+/* One text under a key text, with flags: what kestu_cipher_key_encrypt and
+   kestu_cipher_key_decrypt give under a key context of key, without making
+   one. The derived key is kept among the thread's recent ones, as the
+   one-shot calls keep theirs, so that a server that replies with
+   KESTU_CIPHER_FLAG_NO_ESCAPE (or decrypts with flags) pays for its key
+   once. detail as for the key calls; a key that fails is reported with
+   KESTU_CIPHER_INPUT_KEY. */
+kestu_cipher_status kestu_cipher_encrypt_with_flags(kestu_cipher_form form, kestu_cipher_encoding encoding,
+                                                    kestu_cipher_flags flags, const char* text,
+                                                    size_t text_length, const char* key, size_t key_length,
+                                                    char* result, size_t result_capacity,
+                                                    size_t* result_length, kestu_cipher_detail* detail);
+kestu_cipher_status kestu_cipher_decrypt_with_flags(kestu_cipher_form form, kestu_cipher_encoding encoding,
+                                                    kestu_cipher_flags flags, const char* cipher_text,
+                                                    size_t cipher_text_length, const char* key,
+                                                    size_t key_length, char* result, size_t result_capacity,
+                                                    size_t* result_length, kestu_cipher_detail* detail);
 
 /* Batches: many texts, one key, one form, one set of flags. */
 typedef struct kestu_cipher_span {

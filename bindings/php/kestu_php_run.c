@@ -6,9 +6,9 @@
 
 #include "kestu_php_exception.h"
 
-const kestu_php_direction kestu_php_encryption = {kestu_cipher_encrypt, kestu_cipher_key_encrypt,
+const kestu_php_direction kestu_php_encryption = {kestu_cipher_encrypt_with_flags, kestu_cipher_key_encrypt,
                                                   kestu_cipher_key_encrypt_batch, kestu_cipher_encrypt_bound};
-const kestu_php_direction kestu_php_decryption = {kestu_cipher_decrypt, kestu_cipher_key_decrypt,
+const kestu_php_direction kestu_php_decryption = {kestu_cipher_decrypt_with_flags, kestu_cipher_key_decrypt,
                                                   kestu_cipher_key_decrypt_batch, kestu_cipher_decrypt_bound};
 
 kestu_cipher_key* kestu_php_new_key(const zend_string* key_text, kestu_cipher_encoding encoding) {
@@ -35,6 +35,18 @@ static zend_string* result_of(zend_string* room, size_t capacity, size_t length)
   return length == capacity ? room : zend_string_truncate(room, length, 0);
 }
 
+/* The result of a single call into its room, or NULL with the exception
+   thrown (and the room released). */
+static zend_string* finished(kestu_cipher_status status, const kestu_cipher_detail* detail, zend_string* room,
+                             size_t capacity, size_t length) {
+  if (status != KESTU_CIPHER_OK) {
+    zend_string_efree(room);
+    kestu_php_throw(status, detail, NULL);
+    return NULL;
+  }
+  return result_of(room, capacity, length);
+}
+
 zend_string* kestu_php_run_one(const kestu_php_direction* direction, const kestu_cipher_key* key,
                                kestu_cipher_encoding encoding, kestu_cipher_form form,
                                kestu_cipher_flags flags, const zend_string* text) {
@@ -43,30 +55,19 @@ zend_string* kestu_php_run_one(const kestu_php_direction* direction, const kestu
   kestu_cipher_detail detail;
   kestu_cipher_status status = direction->run(key, form, flags, ZSTR_VAL(text), ZSTR_LEN(text),
                                               ZSTR_VAL(result), capacity + 1, &length, &detail);
-  if (status != KESTU_CIPHER_OK) {
-    zend_string_efree(result);
-    kestu_php_throw(status, &detail, NULL);
-    return NULL;
-  }
-  return result_of(result, capacity, length);
+  return finished(status, &detail, result, capacity, length);
 }
 
 zend_string* kestu_php_run_once(const kestu_php_direction* direction, const zend_string* key_text,
                                 kestu_cipher_encoding encoding, kestu_cipher_form form,
                                 kestu_cipher_flags flags, const zend_string* text) {
-  if (flags == KESTU_CIPHER_FLAG_NONE) {
-    size_t capacity, length;
-    zend_string* result = result_room(direction, encoding, form, text, &capacity);
-    if (direction->run_once(form, encoding, ZSTR_VAL(text), ZSTR_LEN(text), ZSTR_VAL(key_text),
-                            ZSTR_LEN(key_text), ZSTR_VAL(result), capacity + 1, &length) == KESTU_CIPHER_OK)
-      return result_of(result, capacity, length);
-    zend_string_efree(result);
-  }
-  kestu_cipher_key* key = kestu_php_new_key(key_text, encoding);
-  if (key == NULL) return NULL;
-  zend_string* result = kestu_php_run_one(direction, key, encoding, form, flags, text);
-  kestu_cipher_key_free(key);
-  return result;
+  size_t capacity, length;
+  zend_string* result = result_room(direction, encoding, form, text, &capacity);
+  kestu_cipher_detail detail;
+  kestu_cipher_status status =
+      direction->run_once(form, encoding, flags, ZSTR_VAL(text), ZSTR_LEN(text), ZSTR_VAL(key_text),
+                          ZSTR_LEN(key_text), ZSTR_VAL(result), capacity + 1, &length, &detail);
+  return finished(status, &detail, result, capacity, length);
 }
 
 /* The texts as the library's spans, or NULL with the TypeError thrown. */

@@ -8,9 +8,10 @@
 
 /* The library's calls of one direction, which share their signatures. */
 typedef struct kestu_php_direction {
-  kestu_cipher_status (*run_once)(kestu_cipher_form form, kestu_cipher_encoding encoding, const char* text,
-                                  size_t text_length, const char* key, size_t key_length, char* result,
-                                  size_t result_capacity, size_t* result_length);
+  kestu_cipher_status (*run_once)(kestu_cipher_form form, kestu_cipher_encoding encoding,
+                                  kestu_cipher_flags flags, const char* text, size_t text_length,
+                                  const char* key, size_t key_length, char* result, size_t result_capacity,
+                                  size_t* result_length, kestu_cipher_detail* detail);
   kestu_cipher_status (*run)(const kestu_cipher_key* key, kestu_cipher_form form, kestu_cipher_flags flags,
                              const char* text, size_t text_length, char* result, size_t result_capacity,
                              size_t* result_length, kestu_cipher_detail* detail);
@@ -32,9 +33,8 @@ zend_string* kestu_php_run_one(const kestu_php_direction* direction, const kestu
                                kestu_cipher_encoding encoding, kestu_cipher_form form,
                                kestu_cipher_flags flags, const zend_string* text);
 
-/* One text under a key text, for this call alone: without flags through the
-   library's one-shot call (which keeps the thread's last derived keys),
-   otherwise, and to say where a text failed, through a key context. */
+/* One text under a key text, for this call alone, through the library's
+   one-shot call with flags (which keeps the thread's last derived keys). */
 zend_string* kestu_php_run_once(const kestu_php_direction* direction, const zend_string* key_text,
                                 kestu_cipher_encoding encoding, kestu_cipher_form form,
                                 kestu_cipher_flags flags, const zend_string* text);

@@ -342,6 +342,68 @@ TEST(CompanionCipher, OneShotCallsUseTheirOwnKeyWhateverTheThreadKept) {
     EXPECT_EQ(Encrypt(kCommand, kUtf8, "a", "\xE4").status, KESTU_CIPHER_ERROR_INVALID_ENCODING);
 }
 
+// The one-shot calls with flags give what the key calls give under a key
+// context of the same key text: result, status and detail, the key's own
+// failures included.
+key_calls::Outcome WithFlags(bool encrypt, kestu_cipher_form form, kestu_cipher_encoding encoding,
+                             kestu_cipher_flags flags, const std::string& text, const std::string& keyText) {
+  auto call = encrypt ? kestu_cipher_encrypt_with_flags : kestu_cipher_decrypt_with_flags;
+  key_calls::Outcome outcome{};
+  std::size_t length = 0;
+  outcome.detail = {KESTU_CIPHER_INPUT_KEY, 12345};  // poisoned: an unset detail shows
+  outcome.status = call(form, encoding, flags, text.data(), text.size(), keyText.data(), keyText.size(),
+                        nullptr, 0, &length, &outcome.detail);
+  if (outcome.status != KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL) return outcome;
+  outcome.text.assign(length, '\0');
+  outcome.status = call(form, encoding, flags, text.data(), text.size(), keyText.data(), keyText.size(),
+                        outcome.text.data(), length, &length, &outcome.detail);
+  return outcome;
+}
+
+TEST(CompanionCipher, OneShotCallsWithFlagsGiveWhatTheKeyCallsGive) {
+  const std::string spaced = "  " + kGreeting.utf8 + kFullWidthSpaceUtf8;
+  const std::string cipher = Encrypt(kCommand, kUtf8, spaced, kChineseKey.utf8).text;
+  const std::string raw = Encrypt(kRaw, kUtf8, kGreeting.utf8, kChineseKey.utf8).text;
+  struct Case {
+    const char* name;
+    bool encrypt;
+    kestu_cipher_form form;
+    kestu_cipher_encoding encoding;
+    kestu_cipher_flags flags;
+    std::string text, key;
+  } cases[] = {
+      {"reply, no escape", true, kCommand, kUtf8, KESTU_CIPHER_FLAG_NO_ESCAPE, spaced, kChineseKey.utf8},
+      {"escaped, gbk", true, kCommand, kGbk, KESTU_CIPHER_FLAG_NONE, kGreeting.gbk, kChineseKey.gbk},
+      {"raw", true, kRaw, kUtf8, KESTU_CIPHER_FLAG_NONE, kGreeting.utf8, kChineseKey.utf8},
+      {"exact", false, kCommand, kUtf8, KESTU_CIPHER_FLAG_NONE, cipher, kChineseKey.utf8},
+      {"trimmed", false, kCommand, kUtf8, KESTU_CIPHER_FLAG_TRIM, cipher, kChineseKey.utf8},
+      {"lenient, trimmed, gbk", false, kCommand, kGbk, KESTU_CIPHER_FLAG_LENIENT | KESTU_CIPHER_FLAG_TRIM,
+       "fLboFLvgi5fYqdTxjHwrsA==", kChineseKey.gbk},
+      {"raw lenient", false, kRaw, kUtf8, KESTU_CIPHER_FLAG_LENIENT, raw, "wrong"},
+      {"wrong key", false, kCommand, kUtf8, KESTU_CIPHER_FLAG_TRIM, cipher, "wrong"},
+      {"text not in gbk", true, kCommand, kUtf8, KESTU_CIPHER_FLAG_NO_ESCAPE, "ab" + kHangulUtf8, "k"},
+      {"key not in gbk", true, kCommand, kUtf8, KESTU_CIPHER_FLAG_NO_ESCAPE, "a", "k" + kEmojiUtf8},
+      {"key cut short", false, kCommand, kUtf8, KESTU_CIPHER_FLAG_TRIM, cipher, "\xE5\xAF"},
+  };
+  for (int round = 0; round < 2; ++round) {  // the second time from the thread's recent keys
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      kestu_cipher_key* key = nullptr;
+      kestu_cipher_detail keyDetail{};
+      const kestu_cipher_status keyStatus =
+          kestu_cipher_key_new(c.encoding, c.key.data(), c.key.size(), &key, &keyDetail);
+      const key_calls::Outcome expected = key ? key_calls::Call(c.encrypt, key, c.form, c.flags, c.text)
+                                              : key_calls::Outcome{keyStatus, {}, keyDetail};
+      kestu_cipher_key_free(key);
+      EXPECT_EQ(WithFlags(c.encrypt, c.form, c.encoding, c.flags, c.text, c.key), expected);
+    }
+  }
+  // The flags the key calls refuse: trimming in the raw form, unknown bits.
+  EXPECT_EQ(WithFlags(false, kRaw, kUtf8, KESTU_CIPHER_FLAG_TRIM, raw, "k").status,
+            KESTU_CIPHER_ERROR_ARGUMENT);
+  EXPECT_EQ(WithFlags(true, kCommand, kUtf8, 64u, "a", "k").status, KESTU_CIPHER_ERROR_ARGUMENT);
+}
+
 TEST(CompanionCipher, CallsOnSeveralThreadsAgree) {
   const std::string expected = OracleCommandCipher(kGreeting.utf8, kChineseKey.gbk);
   std::vector<int> failures(4, 0);

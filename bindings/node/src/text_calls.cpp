@@ -18,19 +18,20 @@ napi_value RunWithKey(napi_env env, const Direction& direction, const kestu_ciph
   return MakeText(env, inputs.kind, {result.Data(), length}, direction.asciiResult);
 }
 
-// Without flags the library's one-shot call serves: it keeps the derived
-// keys of its thread's last calls. It names no place when it fails, so a
-// failure, like any call with flags, runs under a key context made for it.
+// The library's one-shot call serves, flags and all: it keeps the derived
+// keys of its thread's last calls. A failure runs again under a key context
+// made for it, whose detail the error is made from.
 napi_value RunOneShot(napi_env env, const Direction& direction, kestu_cipher_form form,
                       kestu_cipher_flags flags, const CallInputs& inputs) {
   TextBytes text, key;
   if (!text.Read(env, inputs.text, inputs.kind) || !key.Read(env, inputs.key, inputs.kind)) return nullptr;
-  if (flags == KESTU_CIPHER_FLAG_NONE) {
+  {
     ResultBuffer result(direction.bound(form, EncodingOf(inputs.kind), text.View().size()));
     size_t length = 0;
-    if (result.Allocated() && direction.oneShot(form, EncodingOf(inputs.kind), text.View().data(),
-                                                text.View().size(), key.View().data(), key.View().size(),
-                                                result.Data(), result.Capacity(), &length) == KESTU_CIPHER_OK)
+    if (result.Allocated() &&
+        direction.oneShot(form, EncodingOf(inputs.kind), flags, text.View().data(), text.View().size(),
+                          key.View().data(), key.View().size(), result.Data(), result.Capacity(), &length,
+                          nullptr) == KESTU_CIPHER_OK)
       return MakeText(env, inputs.kind, {result.Data(), length}, direction.asciiResult);
   }
   const KeyHandle context = MakeKey(env, inputs.key, inputs.kind, key.View());

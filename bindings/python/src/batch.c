@@ -64,10 +64,10 @@ static int run_chunk(batch_memory* memory, const kestu_cipher_key* key, batch_ca
   size_t length = 0;
   for (int attempt = 0; attempt < 2 && status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL; ++attempt) {
     if (scratch_reserve(&memory->out, needed, 0) < 0) return -1;
-    PyThreadState* unlocked = PyEval_SaveThread();
+    PyThreadState* unlocked = unlock_for(memory->out.capacity);
     status = call(key, options->form, options->flags, memory->spans, count, memory->out.data,
                   memory->out.capacity, &length, memory->outcomes);
-    PyEval_RestoreThread(unlocked);
+    relock(unlocked);
     needed = length;
   }
   if (status != KESTU_CIPHER_OK) {

@@ -1,5 +1,5 @@
-/* One text through a key call of the library, the interpreter lock released
- * while the library works, into memory of this call. */
+/* One text through a key call of the library, into memory of this call (the
+ * interpreter lock released while the library works on a long text). */
 #include "native.h"
 
 PyObject* run_key_call(const kestu_cipher_key* key, key_call call, bound_call bound,
@@ -15,10 +15,10 @@ PyObject* run_key_call(const kestu_cipher_key* key, key_call call, bound_call bo
   kestu_cipher_detail detail = {KESTU_CIPHER_INPUT_NONE, 0};
   for (int attempt = 0; attempt < 2 && status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL; ++attempt) {
     if (scratch_reserve(&out, needed, 0) < 0) return NULL;
-    PyThreadState* unlocked = PyEval_SaveThread();
+    PyThreadState* unlocked = unlock_for(out.capacity);
     status = call(key, options->form, options->flags, text->data, text->length, out.data, out.capacity,
                   &length, &detail);
-    PyEval_RestoreThread(unlocked);
+    relock(unlocked);
     needed = length;
   }
   PyObject* result = status == KESTU_CIPHER_OK ? result_object(out.data, length, encoding)

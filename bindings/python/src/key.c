@@ -49,9 +49,9 @@ static PyObject* key_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   kestu_cipher_key* handle = NULL;
   kestu_cipher_detail detail;
   kestu_cipher_status status;
-  PyThreadState* unlocked = PyEval_SaveThread();
+  PyThreadState* unlocked = unlock_for(text.length);
   status = kestu_cipher_key_new(encoding, text.data, text.length, &handle, &detail);
-  PyEval_RestoreThread(unlocked);
+  relock(unlocked);
   if (status != KESTU_CIPHER_OK) {
     raise_library_error(status, &detail, encoding, NULL, 0, text.data, text.length, -1);
     library_text_release(&text);

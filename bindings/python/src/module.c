@@ -2,31 +2,13 @@
  * key text, the Key type, and the versions. */
 #include "native.h"
 
-/* Under a key context made for this call: for the flags, which the
-   one-shot calls do not take, and for a failure's detail, which they do
-   not give. */
-static PyObject* run_with_new_key(key_call call, bound_call bound, const call_options* options,
-                                  kestu_cipher_encoding encoding, const library_text* text,
-                                  const library_text* key_text) {
-  kestu_cipher_key* key = NULL;
-  kestu_cipher_detail detail;
-  kestu_cipher_status status;
-  PyThreadState* unlocked = PyEval_SaveThread();
-  status = kestu_cipher_key_new(encoding, key_text->data, key_text->length, &key, &detail);
-  PyEval_RestoreThread(unlocked);
-  if (status != KESTU_CIPHER_OK)
-    return raise_library_error(status, &detail, encoding, NULL, 0, key_text->data, key_text->length, -1);
-  PyObject* result = run_key_call(key, call, bound, options, encoding, text);
-  kestu_cipher_key_free(key);
-  return result;
-}
+typedef kestu_cipher_status (*one_shot_call)(kestu_cipher_form, kestu_cipher_encoding, kestu_cipher_flags,
+                                             const char*, size_t, const char*, size_t, char*, size_t, size_t*,
+                                             kestu_cipher_detail*);
 
-typedef kestu_cipher_status (*one_shot_call)(kestu_cipher_form, kestu_cipher_encoding, const char*, size_t,
-                                             const char*, size_t, char*, size_t, size_t*);
-
-/* The one-shot call of the library when it can serve (no flags), else, or
-   when it fails, the same call under a key context. */
-static PyObject* run_one(one_shot_call one_shot, key_call call, bound_call bound, const call_options* options,
+/* One text under a key text through the library's one-shot call with flags,
+   which keeps the thread's last derived keys. */
+static PyObject* run_one(one_shot_call one_shot, bound_call bound, const call_options* options,
                          PyObject* text_value, PyObject* key_value, const char* what) {
   int encoding = encoding_of(text_value, what);
   if (encoding < 0) return NULL;
@@ -37,23 +19,27 @@ static PyObject* run_one(one_shot_call one_shot, key_call call, bound_call bound
     return NULL;
   }
   PyObject* result = NULL;
-  if (options->flags == KESTU_CIPHER_FLAG_NONE) {
-    scratch out;
-    scratch_init(&out);
-    if (scratch_reserve(&out, bound(options->form, encoding, text.length), 0) == 0) {
-      size_t length = 0;
-      kestu_cipher_status status;
-      PyThreadState* unlocked = PyEval_SaveThread();
-      status = one_shot(options->form, encoding, text.data, text.length, key.data, key.length, out.data,
-                        out.capacity, &length);
-      PyEval_RestoreThread(unlocked);
-      if (status == KESTU_CIPHER_OK) result = result_object(out.data, length, encoding);
-    }
-    scratch_release(&out);
-    if (result || PyErr_Occurred()) goto done;
+  scratch out;
+  scratch_init(&out);
+  /* The bound is always enough; should a result ever be longer, the
+     library says how long and the call runs once more. */
+  size_t needed = bound(options->form, encoding, text.length);
+  kestu_cipher_status status = KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
+  size_t length = 0;
+  kestu_cipher_detail detail = {KESTU_CIPHER_INPUT_NONE, 0};
+  for (int attempt = 0; attempt < 2 && status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL; ++attempt) {
+    if (scratch_reserve(&out, needed, 0) < 0) goto done;
+    PyThreadState* unlocked = unlock_for(out.capacity);
+    status = one_shot(options->form, encoding, options->flags, text.data, text.length, key.data, key.length,
+                      out.data, out.capacity, &length, &detail);
+    relock(unlocked);
+    needed = length;
   }
-  result = run_with_new_key(call, bound, options, encoding, &text, &key);
+  result = status == KESTU_CIPHER_OK ? result_object(out.data, length, encoding)
+                                     : raise_library_error(status, &detail, encoding, text.data, text.length,
+                                                           key.data, key.length, -1);
 done:
+  scratch_release(&out);
   library_text_release(&text);
   library_text_release(&key);
   return result;
@@ -68,8 +54,8 @@ static PyObject* module_encrypt(PyObject* module, PyObject* args, PyObject* kwar
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OO|$Op:encrypt", names, &text, &key, &form, &escape) ||
       options_read(&options, form, escape) < 0)
     return NULL;
-  return run_one(kestu_cipher_encrypt, kestu_cipher_key_encrypt, kestu_cipher_encrypt_bound, &options, text,
-                 key, "the text");
+  return run_one(kestu_cipher_encrypt_with_flags, kestu_cipher_encrypt_bound, &options, text, key,
+                 "the text");
 }
 
 static PyObject* module_decrypt(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -82,8 +68,8 @@ static PyObject* module_decrypt(PyObject* module, PyObject* args, PyObject* kwar
                                    &trim) ||
       options_read_decrypt(&options, form, lenient, trim) < 0)
     return NULL;
-  return run_one(kestu_cipher_decrypt, kestu_cipher_key_decrypt, kestu_cipher_decrypt_bound, &options, text,
-                 key, "the cipher text");
+  return run_one(kestu_cipher_decrypt_with_flags, kestu_cipher_decrypt_bound, &options, text, key,
+                 "the cipher text");
 }
 
 static PyMethodDef module_methods[] = {

@@ -81,6 +81,19 @@ PyObject* raise_library_error(kestu_cipher_status status, const kestu_cipher_det
 
 /* --- calls.c: one text through the library, the interpreter lock released. --- */
 
+/* The interpreter lock is released around the library's work when the
+   work is large: from UNLOCK_FROM bytes of results' room on. A shorter call
+   takes less time than the lock's hand-over to a waiting thread, and
+   releasing it for each one made many threads sharing a Key slower together
+   than one thread alone. */
+#define UNLOCK_FROM 4096
+static inline PyThreadState* unlock_for(size_t room) {
+  return room >= UNLOCK_FROM ? PyEval_SaveThread() : NULL;
+}
+static inline void relock(PyThreadState* unlocked) {
+  if (unlocked) PyEval_RestoreThread(unlocked);
+}
+
 typedef kestu_cipher_status (*key_call)(const kestu_cipher_key*, kestu_cipher_form, kestu_cipher_flags,
                                         const char*, size_t, char*, size_t, size_t*, kestu_cipher_detail*);
 typedef size_t (*bound_call)(kestu_cipher_form, kestu_cipher_encoding, size_t);
