@@ -43,11 +43,11 @@ EOF
 }
 
 # Runs a command, standard input and output redirected to files, under GNU
-# time for its peak memory, KESTU_BENCH_RUNS times (3 unless set); prints
+# time for its peak memory, KESTU_BENCH_RUNS times (5 unless set); prints
 # "seconds peak-KiB": the best wall time (to the microsecond) and the largest
 # peak, so that a shared machine's noise does not decide a row. The
 # pipelines run under bash -c: their peak is the largest process's.
-runs=${KESTU_BENCH_RUNS:-3}
+runs=${KESTU_BENCH_RUNS:-5}
 measure() {  # IN OUT COMMAND...
   local in=$1 out=$2 stats=$work/time.txt start end best="" peak=0 run seconds kib
   shift 2

@@ -22,19 +22,29 @@ InstructionSet Probed() {
 }
 
 // Constant-initialised, so a kernel chosen during another file's start-up
-// already sees it.
+// already sees them. `widest` keeps the answer of Widest(), asked for every
+// text, as one load; kUnknown until it is first asked or the limit changes.
 constinit std::atomic<InstructionSet> limit{InstructionSet::kAvx2};
+constexpr int kUnknown = -1;
+constinit std::atomic<int> widest{kUnknown};
 
 }  // namespace
 
 bool Has(InstructionSet set) { return set <= Probed(); }
 
 InstructionSet Widest() {
+  const int known = widest.load(std::memory_order_relaxed);
+  if (known != kUnknown) return static_cast<InstructionSet>(known);
   const InstructionSet limited = limit.load(std::memory_order_relaxed);
-  return limited < Probed() ? limited : Probed();
+  const InstructionSet answer = limited < Probed() ? limited : Probed();
+  widest.store(static_cast<int>(answer), std::memory_order_relaxed);
+  return answer;
 }
 
-void Limit(InstructionSet set) { limit.store(set, std::memory_order_relaxed); }
+void Limit(InstructionSet set) {
+  limit.store(set, std::memory_order_relaxed);
+  widest.store(kUnknown, std::memory_order_relaxed);
+}
 
 const char* Name(InstructionSet set) {
   switch (set) {
