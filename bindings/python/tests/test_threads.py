@@ -9,6 +9,8 @@ import kestu_cipher
 from kestu_cipher import Key
 
 TEXTS = ["线程 %d 的文本 %s." % (n, "x" * n) for n in range(40)]
+# Long enough that its calls run with the interpreter lock released.
+LONG = "长文本" * 2000
 
 
 def run_threads(works):
@@ -65,6 +67,7 @@ def test_a_batch_running_when_its_key_is_closed_finishes_with_the_right_results(
 
 def test_closing_a_key_while_threads_hammer_it():
     cipher_texts = Key("锤").encrypt_batch(TEXTS)
+    long_cipher = Key("锤").encrypt(LONG)
     for _ in range(30):
         key = Key("锤")
         started = threading.Barrier(7)
@@ -74,6 +77,7 @@ def test_closing_a_key_while_threads_hammer_it():
             with pytest.raises(ValueError, match="closed"):
                 while True:
                     assert key.decrypt(cipher_texts[5]) == TEXTS[5]
+                    assert key.decrypt(long_cipher) == LONG
                     assert key.encrypt_batch(TEXTS) == cipher_texts
                     assert key.decrypt_batch(cipher_texts) == TEXTS
 
