@@ -79,14 +79,14 @@ static void key_dealloc(key_object* self) {
   Py_DECREF(type);
 }
 
-static PyObject* key_single(key_object* self, key_call call, bound_call bound, const call_options* options,
+static PyObject* key_single(key_object* self, const text_calls* calls, const call_options* options,
                             PyObject* value, const char* what) {
   library_text text;
   if (library_text_read(&text, value, self->encoding, what, "the key") < 0) return NULL;
   PyObject* result = NULL;
   const kestu_cipher_key* key = key_enter(self);
   if (key) {
-    result = run_key_call(key, call, bound, options, self->encoding, &text);
+    result = run_text_call(calls, key, NULL, options, self->encoding, &text);
     key_leave(self);
   }
   library_text_release(&text);
@@ -109,7 +109,7 @@ static PyObject* key_encrypt(key_object* self, PyObject* args, PyObject* kwargs)
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$Op:encrypt", names, &text, &form, &escape) ||
       options_read(&options, form, escape) < 0)
     return NULL;
-  return key_single(self, kestu_cipher_key_encrypt, kestu_cipher_encrypt_bound, &options, text, "the text");
+  return key_single(self, &encryption_calls, &options, text, "the text");
 }
 
 static PyObject* key_decrypt(key_object* self, PyObject* args, PyObject* kwargs) {
@@ -120,8 +120,7 @@ static PyObject* key_decrypt(key_object* self, PyObject* args, PyObject* kwargs)
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$Opp:decrypt", names, &text, &form, &lenient, &trim) ||
       options_read_decrypt(&options, form, lenient, trim) < 0)
     return NULL;
-  return key_single(self, kestu_cipher_key_decrypt, kestu_cipher_decrypt_bound, &options, text,
-                    "the cipher text");
+  return key_single(self, &decryption_calls, &options, text, "the cipher text");
 }
 
 static PyObject* key_encrypt_batch(key_object* self, PyObject* args, PyObject* kwargs) {

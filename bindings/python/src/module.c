@@ -2,14 +2,9 @@
  * key text, the Key type, and the versions. */
 #include "native.h"
 
-typedef kestu_cipher_status (*one_shot_call)(kestu_cipher_form, kestu_cipher_encoding, kestu_cipher_flags,
-                                             const char*, size_t, const char*, size_t, char*, size_t, size_t*,
-                                             kestu_cipher_detail*);
-
-/* One text under a key text through the library's one-shot call with flags,
-   which keeps the thread's last derived keys. */
-static PyObject* run_one(one_shot_call one_shot, bound_call bound, const call_options* options,
-                         PyObject* text_value, PyObject* key_value, const char* what) {
+/* One text under a key text, through the library's one-shot call. */
+static PyObject* run_one(const text_calls* calls, const call_options* options, PyObject* text_value,
+                         PyObject* key_value, const char* what) {
   int encoding = encoding_of(text_value, what);
   if (encoding < 0) return NULL;
   library_text text, key;
@@ -18,28 +13,7 @@ static PyObject* run_one(one_shot_call one_shot, bound_call bound, const call_op
     library_text_release(&text);
     return NULL;
   }
-  PyObject* result = NULL;
-  scratch out;
-  scratch_init(&out);
-  /* The bound is always enough; should a result ever be longer, the
-     library says how long and the call runs once more. */
-  size_t needed = bound(options->form, encoding, text.length);
-  kestu_cipher_status status = KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL;
-  size_t length = 0;
-  kestu_cipher_detail detail = {KESTU_CIPHER_INPUT_NONE, 0};
-  for (int attempt = 0; attempt < 2 && status == KESTU_CIPHER_ERROR_OUTPUT_TOO_SMALL; ++attempt) {
-    if (scratch_reserve(&out, needed, 0) < 0) goto done;
-    PyThreadState* unlocked = unlock_for(out.capacity);
-    status = one_shot(options->form, encoding, options->flags, text.data, text.length, key.data, key.length,
-                      out.data, out.capacity, &length, &detail);
-    relock(unlocked);
-    needed = length;
-  }
-  result = status == KESTU_CIPHER_OK ? result_object(out.data, length, encoding)
-                                     : raise_library_error(status, &detail, encoding, text.data, text.length,
-                                                           key.data, key.length, -1);
-done:
-  scratch_release(&out);
+  PyObject* result = run_text_call(calls, NULL, &key, options, encoding, &text);
   library_text_release(&text);
   library_text_release(&key);
   return result;
@@ -54,8 +28,7 @@ static PyObject* module_encrypt(PyObject* module, PyObject* args, PyObject* kwar
   if (!PyArg_ParseTupleAndKeywords(args, kwargs, "OO|$Op:encrypt", names, &text, &key, &form, &escape) ||
       options_read(&options, form, escape) < 0)
     return NULL;
-  return run_one(kestu_cipher_encrypt_with_flags, kestu_cipher_encrypt_bound, &options, text, key,
-                 "the text");
+  return run_one(&encryption_calls, &options, text, key, "the text");
 }
 
 static PyObject* module_decrypt(PyObject* module, PyObject* args, PyObject* kwargs) {
@@ -68,8 +41,7 @@ static PyObject* module_decrypt(PyObject* module, PyObject* args, PyObject* kwar
                                    &trim) ||
       options_read_decrypt(&options, form, lenient, trim) < 0)
     return NULL;
-  return run_one(kestu_cipher_decrypt_with_flags, kestu_cipher_decrypt_bound, &options, text, key,
-                 "the cipher text");
+  return run_one(&decryption_calls, &options, text, key, "the cipher text");
 }
 
 static PyMethodDef module_methods[] = {

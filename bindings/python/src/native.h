@@ -94,14 +94,24 @@ static inline void relock(PyThreadState* unlocked) {
   if (unlocked) PyEval_RestoreThread(unlocked);
 }
 
-typedef kestu_cipher_status (*key_call)(const kestu_cipher_key*, kestu_cipher_form, kestu_cipher_flags,
-                                        const char*, size_t, char*, size_t, size_t*, kestu_cipher_detail*);
 typedef size_t (*bound_call)(kestu_cipher_form, kestu_cipher_encoding, size_t);
 
-/* One text under a key context: the result object, or NULL with the
-   exception set. */
-PyObject* run_key_call(const kestu_cipher_key* key, key_call call, bound_call bound,
-                       const call_options* options, kestu_cipher_encoding encoding, const library_text* text);
+/* The library's calls for one text in one direction: under a key context,
+   and one-shot under a key text (which keeps the thread's last keys). */
+typedef struct {
+  kestu_cipher_status (*with_key)(const kestu_cipher_key*, kestu_cipher_form, kestu_cipher_flags, const char*,
+                                  size_t, char*, size_t, size_t*, kestu_cipher_detail*);
+  kestu_cipher_status (*one_shot)(kestu_cipher_form, kestu_cipher_encoding, kestu_cipher_flags, const char*,
+                                  size_t, const char*, size_t, char*, size_t, size_t*, kestu_cipher_detail*);
+  bound_call bound;
+} text_calls;
+extern const text_calls encryption_calls, decryption_calls;
+
+/* One text under `key`, or when it is NULL under `key_text`: the result
+   object, or NULL with the exception set. */
+PyObject* run_text_call(const text_calls* calls, const kestu_cipher_key* key, const library_text* key_text,
+                        const call_options* options, kestu_cipher_encoding encoding,
+                        const library_text* text);
 
 /* --- key.c: the Key type. --- */
 
